@@ -1,0 +1,123 @@
+// The game's operations, file by file. Every function works on the state
+// block `g` (state.h); the names are the game's own vocabulary, so a reader
+// who knows the rules finds each rule by its name.
+#pragma once
+
+#include <string>
+
+#include "game/edition.h"
+#include "game/state.h"
+
+// ------------------------------------------------ startup.cpp (companions)
+void startUp();              // whole start-up sequence, up to the main loop
+void readDataFile();         // KXBOWLS.INI in its item order
+void readHandOff();          // KXMENU.TMP -> settings block
+void writeHandOff();         // settings block -> KXMENU.TMP (11 + 22 fields)
+void playFmEffect(int n);    // FM sound effect n of the data file
+void loadScene();            // kxloader with the scene of scene_offset/playDirection
+void runMenu();              // F2
+void runHelp();              // F1
+void rateWonGame();          // hand a won game to kxmenu once
+void exitPrompt();           // ESC
+[[noreturn]] void exitGame();
+void frameChildCall();       // mode, page 1 drawn and shown, cleared
+void restoreAfterChild();    // mode, page 0 drawn, visiblePage shown, palette
+
+// ------------------------------------------------ mainloop.cpp
+void mainLoopPass();         // one pass, paced at 35 passes a second
+void keyCommands();
+void practiceKeys();
+void turnControl();
+void secondTick();
+void applySpeedLevel();
+void resetGame();
+
+// ------------------------------------------------ scoring.cpp
+void evaluateHead();
+void jackOutTest();
+void closeEnd();
+void winTest();
+
+// ------------------------------------------------ status.cpp
+void showStatus();
+void printStatus();
+void showScoreLine();
+void showEndShots();
+
+// ------------------------------------------------ delivery.cpp
+void adjustAim(int direction);   // -1 left, +1 right
+void toggleShotType();           // ENTER
+void startSwing(int handKey);    // +1 forehand, -1 backhand
+void swingPass();                // weight grows while a swing runs
+void releaseBowl();              // delivers object nextBowl
+void selectBiasClass(int biasClass);
+void applyBiasClass();
+void moveJack(int direction);    // -1 up the rink (PAGEUP), +1 down (PAGEDOWN)
+void moveMat(int direction);     // -1 up (HOME), +1 down (END)
+void pcMatPlacement();
+void changePcSpread(int direction);  // -1 INSERT, +1 DELETE
+void startEnd();
+void assignSides();
+void restAll();
+
+// ------------------------------------------------ motion.cpp
+void buildGrassFactorTable();
+void motionStep(int o);
+void subStep(int o);
+void stopObject(int o);
+void normaliseHeading(int o);
+void stopAll();                  // TAB
+void reorderDraw(int o);
+void redrawAllMarks();
+
+// ------------------------------------------------ collisions.cpp
+void collisionTest(int a);       // the collision half of a sub-step
+void collide(int a, int b);
+float measureImpactAngle(int a, int b, float h0);
+void boundaryTests(int o);
+void impactSound();
+
+// ------------------------------------------------ pcplayer.cpp
+void pcChooseShot();             // chooses, aims and releases the PC's bowl
+void pcAim();
+
+// ------------------------------------------------ green.cpp
+void newGreenConditions();
+void windTick();
+void windReversal();             // at a new end
+void newWindDirection();         // "w"
+
+// ------------------------------------------------ projection.cpp
+struct Projected {
+  float sx = 0, sy = 0, depthScale = 0;
+};
+Projected project(const RinkObject& o);
+void selectView(int digit);      // view keys 1..4
+void updateZoomShift();
+
+// ------------------------------------------------ scenery.cpp
+void captureScene(bool firstLoad);
+void drawBackground();           // steps 1-3 of the frame background
+void drawBackgroundViews();      // steps 4-7 (after the zoom shift)
+void drawAimGuide();
+void applySeasonPalette();
+
+// ------------------------------------------------ bowls.cpp
+void buildHeadingAspect();
+void drawShadows();
+void drawObjects();
+
+// ------------------------------------------------ frame.cpp
+void renderFrame();
+void restartBand();
+
+// ------------------------------------------------ planmap.cpp
+void drawMark(int o);
+void redrawPlan();
+void drawPlanStatic();
+void drawMatMark();              // mat circles in the next bowl's bias colour
+void eraseMat();
+void drawWeightMeter();
+void drawWindDial();
+void drawSkillDial();
+void drawMessageFrame();

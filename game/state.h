@@ -1,0 +1,265 @@
+// The game's state block: every value of the game, one global structure that
+// every game file reads and writes directly. All numbers are single-precision
+// floats, whole numbers, counters and flags included (flags are 0 and 1); a
+// value used as a table index is rounded to the nearest integer first.
+//
+// Sides are their colour attributes: 1 blue, 4 red; the jack carries 15.
+// Tables kept per side are indexed directly by 1 and 4.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "platform/platform.h"
+
+// ------------------------------------------------------------- rink objects
+// Index 0 the jack, 1..8 the bowls of an end in delivery order, 9 a far
+// sentinel (y 500, never moved or drawn), 10..14 unused. 32 numbered fields;
+// the unnamed ones hold nothing any rule depends on.
+struct RinkObject {
+  float biased = 0;       //  0  1 bowl, 0 jack: multiplies the bias curl
+  float f1 = 0;           //  1
+  float colour = 0;       //  2  side 1 or 4; 15 for the jack
+  float launchSpeed = 0;  //  3  speed at release (300 after a collision); -50 waiting
+  float biasHand = 0;     //  4  +1 forehand, -1 backhand
+  float f5 = 0;           //  5
+  float speed = 0;        //  6  -50 waiting / at rest, 0 stopped, moving while > 0.1
+  float f7 = 0;           //  7
+  float x = 0;            //  8  plan units, centre line 560
+  float y = 0;            //  9  grows towards the mat; ditch below 13
+  float heading = 0;      // 10  degrees, 90 straight up the rink
+  float prevHeading = 0;  // 11  heading before the last motion step
+  float f12 = 0;          // 12
+  float counted = 0;      // 13  1 while the bowl counts as a shot
+  float f14 = 0, f15 = 0, f16 = 0;
+  float toucher = 0;      // 17  touched the jack during its own delivery
+  float drawnX = 0;       // 18  where the plan mark was last drawn
+  float drawnY = 0;       // 19
+  float f20 = 0, f21 = 0, f22 = 0, f23 = 0, f24 = 0, f25 = 0;
+  float live = 0;         // 26  1 in play, -1 waiting, 0 dead
+  float f27 = 0;          // 27
+  float prevDrawnX = 0;   // 28  drawn position before drawnX, drawnY
+  float prevDrawnY = 0;   // 29
+  float f30 = 0, f31 = 0;
+};
+static_assert(sizeof(RinkObject) == 32 * sizeof(float));
+
+// ----------------------------------------------------- the hand-off record
+// The 33 settings and carried values exchanged with kxmenu in KXMENU.TMP,
+// in file order (positions 1..33).
+struct HandOff {
+  float auto_speed_set = 0;    //  1
+  float delay_loops = 0;       //  2
+  float speed_aux = 0;         //  3
+  float scene_offset = 0;      //  4
+  float scenery_mode = 0;      //  5
+  float pc_handicap = 0;       //  6
+  float start_count = 0;       //  7
+  float score_side1 = 0;       //  8  = gameTotal[1] in play
+  float score_side4 = 0;       //  9  = gameTotal[4] in play
+  float wind_limit = 0;        // 10
+  float wind_now = 0;          // 11
+  float sound_system = 0;      // 12
+  float bias_side1 = 0;        // 13
+  float bias_side2 = 0;        // 14
+  float end_score = 0;         // 15
+  float pc_drive_jack_pct = 0; // 16
+  float pc_remove_pct = 0;     // 17
+  float pc_point_gain_pct = 0; // 18
+  float practice_best = 0;     // 19
+  float pc_cross_pct = 0;      // 20
+  float pc_behind_pct = 0;     // 21
+  float accuracy_player = 0;   // 22
+  float chip_odds = 0;         // 23
+  float graphics_draw = 0;     // 24
+  float grass_speed = 0;       // 25
+  float graphics_memory = 0;   // 26
+  float wind_direction = 0;    // 27
+  float tournament_mode = 0;   // 28
+  float accuracy_pc = 0;       // 29
+  float result_pending = 0;    // 30
+  float pc_side = 0;           // 31
+  float vs_pc = 0;             // 32
+  float tournament_best = 0;   // 33
+};
+constexpr int kHandOffFields = 33;
+// Field at file position 1..33.
+float& handOffField(HandOff& h, int position);
+
+struct GameState {
+  // ---- fixed tables of the conventions: toggles, sides, tick counters
+  std::array<float, 3> flipTable{1, 0, 0};
+  std::array<float, 16> otherSide{0, 4, 0, 0, 1};  // 1 <-> 4, others 0
+  std::array<float, 11> stepTable{};               // from KXBOWLS.INI
+
+  // ---- rink frame and objects
+  float centreX = 560;
+  float matY = 318;
+  float jackStartX = 560;
+  float jackStartY = 52;
+  std::array<RinkObject, 15> objects{};
+  std::array<float, 11> pairMemory{};  // 2 + index of the last object hit, 0 none
+  std::array<float, 10> drawOrder{};   // entry 8 drawn first (farthest)
+
+  // ---- settings block (hand-off record; the game uses the names directly)
+  HandOff set;
+
+  // ---- players and match
+  float demoMode = 0;
+  std::array<float, 5> gameTotal{};  // [1], [4]; travel as score_side1/4
+  float gameOver = 0;
+  std::string winnerText;
+  float resultSent = 0;
+  float playStarted = 0;
+
+  // ---- the end in play
+  float nextBowl = 1;       // 1..8, then 10 (never 9)
+  float lastDelivered = 0;  // also the number of bowls out
+  float redBowlsFirst = 0;
+  float doubleEnd = 1;
+  std::array<float, 5> endShots{};
+  float jackOut = 0;
+  float jackInDitch = 0;
+  float endScored = 0;
+  float endPhase = 0;       // 0 open, 1 may close, 2 closed and added
+  float endOver = 0;
+  float pcMatPlaced = 0;
+  std::array<std::array<float, 3>, 9> scoringList{};  // rows 1..8: dist, side, bowl
+
+  // ---- head evaluation outputs (read by the PC player)
+  float shotSide = 0;
+  float shotBowl = 0;
+  float shotBowlDist = 0;
+  float oppNearest = 0;
+  float oppNearestSide = 0;
+  float oppNearestDist = 0;
+  float sortThreshold = 5000;  // keeps its value from pass to pass
+
+  // ---- motion, timing and the main loop
+  float anyMoving = 0;
+  float wasMoving = 0;
+  float scoreDue = 0;
+  float idleSeconds = 0;
+  float holdTicks = 0;
+  float pollCounter = 0;
+  std::string passKey;
+  std::string lastClockText;
+  float soundRateCounter = 0;
+  float somethingStopped = 0;
+  float substepOn = 0;
+  float refX = 0, refY = 0;     // reference position (rx, ry) of a motion step
+  float toucherCandidate = 0;
+  float impactAngle = 0;
+  float impactSoundKind = 0;
+  float impactSoundExtra = 0;
+  float keyReadsOwed = 0;       // pacing: key reads not yet paid for in frames
+
+  // ---- turn control
+  float bowlNumber = 1;
+  float humanTurn = 1;
+  float playerSlot = 1;
+
+  // ---- delivery (human controls and the release)
+  float aimAngle = 100;
+  float shotType = 0;             // 0 NORMAL, 1 DRIVE
+  std::array<float, 2> savedAim{100, 91};
+  std::array<std::string, 2> shotLabels{"NORMAL", "DRIVE"};
+  float weight = 46;
+  float lastWeight = 56;
+  float deliveryHand = 0;
+  float releaseNow = 0;
+  float aimStep = 0.5f;
+  float weightBoost = 0;
+  float keyboardFlagsSnapshot = 0;
+  std::array<float, 5> biasClassOfSide{};
+  std::array<float, 4> biasStrength{};
+  float hand = 1;
+  float aimError = 0;
+  float weightError = 0;
+  float pcShooting = 0;
+
+  // ---- PC player working values
+  std::array<float, 3> pcTarget{};
+  float pcShotKind = 0;
+  float sideBalance = 0;
+  float pcRemarkIndex = 0;
+
+  // ---- green conditions
+  float grassSpeed = 160;
+  float newGrassDue = 0;
+  float windBase = 150;
+  float windDrift = 0;
+  std::array<float, 256> grassFactorTable{};
+
+  // ---- tables from KXBOWLS.INI (constant after start-up)
+  float imageBufferCapacity = 0;
+  std::array<std::string, 26> fmEffects;
+  std::array<std::string, 9> fmRegisterLists;
+  std::array<float, 53> ringAspectTable{};
+  std::array<float, 54> rinkTable{};
+  float stepDivisor = 1;
+  float biasBase = 1;
+  float grassRamp = 0;
+  float fixedDeceleration = 1;
+  float speedScale = 1;
+  std::array<std::string, 41> pcRemarks;
+  std::array<float, 96> headingAspect{};
+
+  // ---- display state
+  float viewMode = 0;        // 0 mat view, 1 half-way 2x, 2 4x zoom
+  float followBowl = 0;
+  float focusObject = 0;
+  float zoomShiftX = 0, zoomShiftY = 0;
+  float zoomRecentre = 0;
+  float playDirection = 1;
+  float colouredBowls = 0;
+  float visiblePage = 0;
+  float showHelpPrompt = 1;
+  std::string statusText;
+  float statusColour = 15;
+  float aimShowSeconds = 0;
+
+  // ---- scenery captured from the loader's pictures
+  float backdropColour = 0;
+  kx::Block bankStrip, edgeStrip;             // every scene load
+  kx::Block twoPlayerIcon, vsPcIcon, planHeader;  // panel picture, once
+  float edgeRestorePending = 0;
+  float guideY = 2;
+  float guideOffset = 0;
+
+  // ---- frame composition and quality
+  float windowShape = 0;
+  float windowLeadY = 850;
+  float windowCX = 237, windowCY = 200, windowL = 0;
+  float winX1 = 2, winY1 = 99, winX2 = 472, winY2 = 347;
+  float redrawRow = 5000;
+  float lastBandDraw = -1;
+  float graphicsDrawWorking = 19;  // the renderer's copy of graphics_draw
+  float speedReadoutAge = 8;
+  float meterRedraw = 0;
+  kx::Block windowBuffer, bandBuffer;
+
+  // ---- scenes and companion programs
+  float startSceneOffset = 1;
+  float afterLoadPage = 1;   // page shown after a scene load: 1 in set-up, then 0
+  float learnSceneBase = 0;  // learning edition: 78 once the panel is loaded
+  float learnField4 = 0;     // learning edition: hand-off fields kept aside
+  float learnField7 = 0;
+  float learnField8 = 0;
+  float learnField9 = 0;
+  std::string pendingNotice;  // shown once on the status line (settings recovery)
+};
+
+extern GameState g;
+
+// Helpers of the block. A value used as an index is rounded to the nearest
+// integer (halves to even); an index outside a table reads 0.
+int idx(float v);
+float flip(float v);      // flipTable[v]: 0 -> 1, 1 -> 0, 2 -> 0
+float other(float side);  // otherSide[side]: 1 <-> 4, anything else 0
+float advance(float counter);  // stepTable[counter]
+// A bowl is the PC's when demo mode is on, or its side is pc_side in a game
+// against the PC.
+bool isPcBowl(int object);
+// Back to the program-start state (all zero, start values), for tests.
+void resetGameState();

@@ -1,0 +1,82 @@
+// The console state shared by all programs of one run: it lives in a private
+// memory-mapped file that a child program inherits, so pages, palette, text
+// cells, keyboard and clock carry over from parent to child and back.
+//
+// Internal to platform/: programs use platform.h.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "platform.h"
+
+namespace kx {
+
+constexpr uint32_t kConsoleMagic = 0x4B58434Fu;  // "KXCO"
+constexpr uint32_t kConsoleVersion = 1;
+constexpr int kKeyQueueSize = 64;
+constexpr int kSoundQueueSize = 4096;
+
+enum class SoundKind : uint8_t { Tone = 1, Beep = 2, Fm = 3 };
+
+struct SoundEvent {
+  SoundKind kind;
+  uint8_t reg;
+  uint8_t value;
+  uint8_t pad;
+  float hz;
+  float ticks;
+};
+
+struct ConsoleState {
+  uint32_t magic;
+  uint32_t version;
+
+  // ---- display
+  uint8_t pixels[kPages][kScreenH][kScreenW];  // attributes 0..15
+  uint8_t cells[kPages][kTextRows][kTextCols];  // code last printed, 0 = none
+  uint8_t palette[16];                           // EGA colours 0..63
+  int32_t textMode;     // 1 while in the 80-column text mode
+  int32_t activePage;
+  int32_t visiblePage;
+  int32_t cursorRow;    // 1..25
+  int32_t cursorCol;    // 1..80
+  int32_t textFg;       // text colour attribute
+
+  // ---- keyboard: bytes of inkey() strings, extended keys as 0 + scan
+  uint8_t keys[kKeyQueueSize];
+  int32_t keyHead;
+  int32_t keyTail;
+  int32_t shift;        // shift-state byte
+
+  // ---- time
+  int64_t frames;       // frames of the whole run (children's count too)
+  int64_t realStartNs;  // CLOCK_MONOTONIC at the start of the run
+  int32_t virtualClock; // 1 with KX_CLOCK=virtual
+  int32_t clockStartSec;  // seconds after midnight at frame 0
+  char date[12];        // "mm-dd-yyyy" for the virtual clock
+
+  // ---- key script progress (any program of the run may be the one reading)
+  int32_t scriptLine;       // index of the next command line to run
+  int32_t scriptWait;       // frames left of a "wait"
+  int32_t scriptKeyPos;     // position inside a "key" or "type" command
+  int64_t lastKeyFrame;     // frame at which the last scripted key went in
+  int32_t waitforFrames;    // frames spent in the current "waitfor"
+  int32_t scriptDone;
+
+  // ---- run control
+  int32_t closeRequested;   // window closed or script ended
+  int32_t abortStatus;      // non-zero: the run ends with this status
+
+  // ---- sound events for the top-level program's mixer
+  std::atomic<uint32_t> soundHead;
+  std::atomic<uint32_t> soundTail;
+  SoundEvent sound[kSoundQueueSize];
+};
+
+// The state of this program's console (valid after consoleStart).
+ConsoleState& con();
+// For tests of the drawing code: point con() at a caller-owned state.
+void attachConsole(ConsoleState* state);
+
+}  // namespace kx

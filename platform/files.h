@@ -1,0 +1,84 @@
+// DOS-like files in the current directory.
+//
+// Names match case-insensitively ("KX-world.txt" opens "kx-world.txt"), text
+// lines end in CR LF (a lone LF is accepted when reading). Files written with
+// TextOut appear whole or not at all: the text goes to a temporary file that
+// replaces the real one only when it is closed.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kx {
+
+// The name of the existing file in the current directory that matches
+// `name` case-insensitively; `name` itself when none does.
+std::string findFile(const std::string& name);
+bool fileExists(const std::string& name);
+long fileLength(const std::string& name);  // -1 when missing
+void deleteFile(const std::string& name);  // no error when missing
+// Whole file as bytes; false when it cannot be read.
+bool readBytes(const std::string& name, std::vector<uint8_t>& out);
+// Whole file replaced atomically (temporary file, then rename).
+bool writeBytes(const std::string& name, const std::vector<uint8_t>& data);
+
+// Sequential reader of items and lines (BASIC's INPUT # and LINE INPUT #).
+class TextIn {
+ public:
+  TextIn() = default;
+  explicit TextIn(const std::string& name) { open(name); }
+  // Opens for reading; a missing file is run-time error 53 unless `optional`,
+  // in which case open() returns false.
+  bool open(const std::string& name, bool optional = false);
+  // From memory, for tests and for readers of already-loaded bytes.
+  void openText(std::string text);
+  bool isOpen() const { return open_; }
+  // Numeric item: blanks skipped, ends at a comma, blank or line end; the
+  // separator is consumed. Past the end it gives 0 and sets pastEnd().
+  float readNumber();
+  // Text item: quoted (may hold commas) or up to the next comma or line end,
+  // with surrounding blanks removed.
+  std::string readString();
+  // Whole line without its line end.
+  std::string readLine();
+  bool eof() const;       // nothing but nothing left
+  bool pastEnd() const { return pastEnd_; }  // a read found nothing
+  void close();
+
+ private:
+  void skipSeparatorAfterItem();
+  std::string data_;
+  size_t pos_ = 0;
+  bool open_ = false;
+  bool pastEnd_ = false;
+};
+
+// Sequential writer. Nothing reaches `name` until close() (or destruction),
+// which renames the finished temporary file over it.
+class TextOut {
+ public:
+  TextOut() = default;
+  explicit TextOut(const std::string& name) { create(name); }
+  ~TextOut();
+  TextOut(const TextOut&) = delete;
+  TextOut& operator=(const TextOut&) = delete;
+  bool create(const std::string& name);
+  void write(std::string_view text);      // as is
+  void writeLine(std::string_view text);  // then CR LF
+  bool close();                           // true when the file is in place
+  // Test hook: KX_CRASH_AFTER_WRITES=N makes the process die (SIGKILL)
+  // after the Nth write of any TextOut, to prove saves are crash-safe.
+
+ private:
+  std::string name_;
+  std::string tmp_;
+  std::FILE* f_ = nullptr;
+};
+
+// One item in write form for item lists: "text" quoted.
+std::string quoted(std::string_view text);
+
+}  // namespace kx
