@@ -1,0 +1,49 @@
+// The state block and its three small helpers.
+#include "game/state.h"
+
+#include <cmath>
+
+GameState g;
+
+int idx(float v) { return static_cast<int>(std::nearbyint(v)); }
+
+float flip(float v) {
+  int i = idx(v);
+  return (i >= 0 && i < static_cast<int>(g.flipTable.size())) ? g.flipTable[i] : 0;
+}
+
+float other(float side) {
+  int i = idx(side);
+  return (i >= 0 && i < static_cast<int>(g.otherSide.size())) ? g.otherSide[i] : 0;
+}
+
+float advance(float counter) {
+  int i = idx(counter);
+  // kept: the table stops at its last entry (10), so a counter never leaves it
+  if (i < 0) i = 0;
+  if (i >= static_cast<int>(g.stepTable.size())) i = static_cast<int>(g.stepTable.size()) - 1;
+  return g.stepTable[i];
+}
+
+bool isPcBowl(int object) {
+  if (g.demoMode == 1) return true;
+  return g.set.vs_pc == 1 && g.objects[object].colour == g.set.pc_side;
+}
+
+void resetGameState() { g = GameState{}; }
+
+float& handOffField(HandOff& h, int position) {
+  static float HandOff::* const fields[kHandOffFields] = {
+      &HandOff::auto_speed_set,    &HandOff::delay_loops,     &HandOff::speed_aux,
+      &HandOff::scene_offset,      &HandOff::scenery_mode,    &HandOff::pc_handicap,
+      &HandOff::start_count,       &HandOff::score_side1,     &HandOff::score_side4,
+      &HandOff::wind_limit,        &HandOff::wind_now,        &HandOff::sound_system,
+      &HandOff::bias_side1,        &HandOff::bias_side2,      &HandOff::end_score,
+      &HandOff::pc_drive_jack_pct, &HandOff::pc_remove_pct,   &HandOff::pc_point_gain_pct,
+      &HandOff::practice_best,     &HandOff::pc_cross_pct,    &HandOff::pc_behind_pct,
+      &HandOff::accuracy_player,   &HandOff::chip_odds,       &HandOff::graphics_draw,
+      &HandOff::grass_speed,       &HandOff::graphics_memory, &HandOff::wind_direction,
+      &HandOff::tournament_mode,   &HandOff::accuracy_pc,     &HandOff::result_pending,
+      &HandOff::pc_side,           &HandOff::vs_pc,           &HandOff::tournament_best};
+  return h.*fields[position - 1];
+}
