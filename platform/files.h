@@ -78,6 +78,10 @@ class TextOut {
   std::FILE* f_ = nullptr;
 };
 
+// Closes every open TextOut, putting its file in place: for a normal
+// program end (endProgram), never after a failure.
+void closeAllFiles();
+
 // One item in write form for item lists: "text" quoted.
 std::string quoted(std::string_view text);
 
