@@ -69,6 +69,9 @@ void normaliseHeading(int o);
 void stopAll();                  // TAB
 void reorderDraw(int o);
 void redrawAllMarks();
+// Cosine of an angle in degrees, in single precision; the motion rules take
+// every sine as the cosine of the angle plus 270.
+float cosDeg(float degrees);
 
 // ------------------------------------------------ collisions.cpp
 void collisionTest(int a);       // the collision half of a sub-step
