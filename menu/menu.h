@@ -1,0 +1,224 @@
+// kxmenu: the settings editor, the tournament rating and the world list.
+//
+// The game hands its settings over in KXMENU.TMP and starts kxmenu; kxmenu
+// shows 17 of them as a table, rates a won game, keeps the world list
+// (kx-world.txt, kx-best.txt, merged with other players' kx-world.inf), and
+// either writes KXMENU.TMP back (saved) or leaves ">" in the top-left cell
+// of page 1 (quit, nothing written).
+//
+// The state is one global block `menu`; the logic that decides anything is
+// kept in functions over a record, a table or a list so that it can be
+// checked without a screen.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+
+// ----------------------------------------------------- the hand-off record
+// The 33 numbers of KXMENU.TMP in file order (positions 1..33).
+struct HandOffRecord {
+  float auto_speed_set = 0;    //  1  row 5
+  float delay_loops = 0;       //  2  row 2
+  float speed_aux = 0;         //  3  0 after an automatic speed set
+  float scene_offset = 0;      //  4
+  float scenery_mode = 0;      //  5
+  float pc_handicap = 0;       //  6
+  float start_count = 0;       //  7
+  float score_side1 = 0;       //  8
+  float score_side4 = 0;       //  9
+  float wind_limit = 0;        // 10  row 16 / 10
+  float wind_now = 0;          // 11  row 16 / 10 when written
+  float sound_system = 0;      // 12  row 1
+  float bias_side1 = 0;        // 13
+  float bias_side2 = 0;        // 14
+  float end_score = 0;         // 15  row 6
+  float pc_drive_jack_pct = 0; // 16  row 7
+  float pc_remove_pct = 0;     // 17  row 9
+  float pc_point_gain_pct = 0; // 18  row 8
+  float practice_best = 0;     // 19
+  float pc_cross_pct = 0;      // 20  row 12
+  float pc_behind_pct = 0;     // 21  row 11
+  float accuracy_player = 0;   // 22  row 14
+  float chip_odds = 0;         // 23  row 10
+  float graphics_draw = 0;     // 24  row 4
+  float grass_speed = 0;       // 25  row 13
+  float graphics_memory = 0;   // 26  row 3
+  float wind_direction = 0;    // 27
+  float tournament_mode = 0;   // 28  row 17
+  float accuracy_pc = 0;       // 29  row 15
+  float result_pending = 0;    // 30  always written as 0
+  float pc_side = 0;           // 31
+  float vs_pc = 0;             // 32
+  float tournament_best = 0;   // 33  "MYRATING:"
+};
+constexpr int kHandOffFields = 33;
+float& handOffField(HandOffRecord& r, int position);
+float handOffField(const HandOffRecord& r, int position);
+
+// Reads 33 numbers; false when the text runs out first.
+bool parseHandOff(kx::TextIn& in, HandOffRecord& r);
+// The two lines of the file: fields 1..11 and 12..33 in write form.
+std::vector<std::string> handOffLines(const HandOffRecord& r);
+// Reads KXMENU.TMP and deletes it at once; false when missing or short.
+bool readHandOffFile(HandOffRecord& r);
+bool writeHandOffFile(const HandOffRecord& r);
+
+// Texts that go into the ranking files: at most `maxLen` characters, without
+// the double quote and control characters, which the files cannot carry.
+std::string cleanText(const std::string& s, size_t maxLen);
+constexpr size_t kNameMax = 39;
+constexpr size_t kCountryMax = 19;
+constexpr size_t kTypedNameMax = 38;
+
+// KXPLAYER.ID: name and country, two plain lines.
+bool parsePlayerId(kx::TextIn& in, std::string& name, std::string& country);
+bool readPlayerFile(std::string& name, std::string& country);
+bool writePlayerFile(const std::string& name, const std::string& country);
+
+// ------------------------------------------------------- the settings table
+constexpr int kRows = 18;
+constexpr int kNoMarker = 255;  // no marker, no lock
+struct SettingRow {
+  int kind = 0;         // 1 numeric, 4 action row
+  std::string label;    // code page 437
+  float minimum = 0;
+  float maximum = 0;
+  float value = 0;
+  int marker = kNoMarker;
+  std::string help;     // 72 characters
+  int field = 0;        // hand-off position shown by the row, 0 none
+};
+using SettingsTable = std::array<SettingRow, kRows + 1>;  // rows 1..18
+
+SettingsTable makeSettingsTable();  // labels, ranges, markers, help lines
+void loadTable(SettingsTable& t, const HandOffRecord& r);
+// The record as kxmenu writes it back: the rows into their fields,
+// field 30 = 0, field 33 = the displayed tournament best.
+HandOffRecord recordToWrite(const SettingsTable& t, const HandOffRecord& r,
+                            float displayedBest);
+// Row 5 derives rows 2, 3 and 4 (and clears speed_aux).
+void autoSpeedSet(SettingsTable& t, HandOffRecord& r);
+bool rowLocked(const SettingsTable& t, int row, float modeInForce);
+// The value an entry line gives: `old` for an empty line, else its number.
+float entryValue(const std::string& line, float old);
+bool entryAcceptable(const SettingRow& row, float v);
+
+// ----------------------------------------------------------- the rating
+float levelPart(float pcHandicap);
+float settingsPart(const SettingsTable& t);
+float ownScore(const HandOffRecord& r);
+float computerScore(const HandOffRecord& r);
+float winBonus(const HandOffRecord& r);
+float possibleRating(const SettingsTable& t, float level, float settings,
+                     float bonus, float resultPending);
+
+// ----------------------------------------------------------- the world list
+struct WorldEntry {
+  std::string name;
+  std::string country;
+  float rating = 0;
+};
+constexpr int kListShown = 9;
+constexpr int kListSize = 13;  // 10..13 take entries pushed down
+using WorldList = std::array<WorldEntry, kListSize + 1>;  // positions 1..13
+
+// kx-world.txt: 10 lines skipped, then 9 records (number, name, country,
+// rating). Anything is accepted; what is missing stays empty.
+void parseWorldText(kx::TextIn& in, WorldList& list);
+// kx-world.inf: a header item, then up to 9 complete records.
+std::vector<WorldEntry> parseWorldInf(kx::TextIn& in);
+void mergeWorldInf(WorldList& list, const std::vector<WorldEntry>& inf);
+void insertEntryAt(WorldList& list, int p, const WorldEntry& e);
+bool ratingListed(const WorldList& list, float rating, int upTo);
+
+struct ConfirmationSums {
+  float sum1 = 0;
+  float sum2 = 0;
+};
+ConfirmationSums confirmationSums(kx::TextIn& in);  // 45 lines, 40 numbers
+ConfirmationSums readConfirmationSums();            // from KXBOWLS.INI
+float checkValue(float rating);
+
+// ------------------------------------------------------ the program's state
+struct MenuState {
+  HandOffRecord rec;
+  SettingsTable table = makeSettingsTable();
+  std::string playerName;
+  std::string playerCountry;
+
+  int selected = 5;
+  float autoSpeedSeen = 0;    // row 5 as last seen
+  float modeAtStart = 0;      // field 28 as read
+  float modeInForce = 0;      // row 17 after the last accepted entry
+  float displayedBest = 0;    // "MYRATING:", written back as field 33
+  float tournamentBest = 0;   // field 33 as read, raised by a better rating
+  bool printoutSaved = false;
+
+  float level = 0;
+  float settings = 0;
+  float bonus = 0;
+  float possible = 0;
+  float practiceRating = 0;   // set only when a result is pending
+  float newRating = 0;
+
+  WorldList world{};
+  int currentPosition = 20;
+  bool insertedSinceStart = false;
+  int highlighted = 0;        // list position shown in attribute 14
+  ConfirmationSums sums;
+};
+extern MenuState menu;
+
+// Start state from a record and the player file.
+void startMenu(const HandOffRecord& r, const std::string& name,
+               const std::string& country);
+void readWorldFiles();  // kx-world.txt and kx-world.inf, merged
+
+// ------------------------------------------------------------ the screens
+void setUpScreen();     // mode, pages and palette
+void drawFrame(const std::string& title, int ruleChar = 196, bool lowerRule = true);
+void drawEditorFrame();
+// Columns 2..79 of a text row as 78 characters (empty cells as blanks).
+std::string screenRowText(int row);
+
+enum class EditorEnd { None, Saved, Quit, Reset, WorldFile, Rated };
+// One pass of the editor loop with the key read at its start.
+EditorEnd editorPass(const std::string& key);
+void drawingPass();     // steps 1..8 without a key, for the files
+void recomputeRating();
+void numberEntry();
+void newPlayerName();
+void runEditor();       // the loop; ends the program
+// A won game handed over for rating: ranking, files, end.
+[[noreturn]] void rateHandedOverGame();
+[[noreturn]] void finish(EditorEnd how);
+void markQuit();        // ">" at row 1, column 1 of page 1, page 0 shown
+
+void ratePendingResult();
+void showInfoPage();
+
+void drawRankingScreen();
+// Returns after the ranking screen is drawn when `forPrintout`.
+void ratingPath(bool forPrintout);
+void insertNewRating(int p);
+bool writeWorldFile();
+std::vector<std::string> worldFileHead();  // lines 1..27 (kx-best.txt)
+
+// The on-screen field editor: blinking "<  " cursor.
+struct FieldEdit {
+  int row = 0;
+  int startCol = 0;
+  int maxLen = 0;
+  int length = 0;      // cursor offset from startCol
+  int cursorAttr = 3;
+};
+void showFieldCursor(const FieldEdit& f);
+// Acts on one key; true when editing has ended.
+bool fieldKey(FieldEdit& f, const std::string& key);
+int editField(int row, int col, int maxLen, int initialLength);
+
+void printoutScreen();  // key "S"
+bool writePrintout();   // the ENTER part
