@@ -11,7 +11,8 @@
 // ------------------------------------------------ startup.cpp (companions)
 void startUp();              // whole start-up sequence, up to the main loop
 void readDataFile();         // KXBOWLS.INI in its item order
-void readHandOff();          // KXMENU.TMP -> settings block
+bool readHandOff();          // KXMENU.TMP -> settings block; false (nothing
+                             // changed) when missing, short or out of range
 void writeHandOff();         // settings block -> KXMENU.TMP (11 + 22 fields)
 void playFmEffect(int n);    // FM sound effect n of the data file
 void loadScene();            // kxloader with the scene of scene_offset/playDirection

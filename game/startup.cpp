@@ -3,7 +3,7 @@
 
 void startUp() {}            // TODO
 void readDataFile() {}       // TODO
-void readHandOff() {}        // TODO
+bool readHandOff() { return false; }  // TODO
 void writeHandOff() {}       // TODO
 void playFmEffect(int) {}    // TODO
 void loadScene() {}          // TODO
