@@ -72,6 +72,8 @@ struct ConsoleState {
   std::atomic<uint32_t> soundHead;
   std::atomic<uint32_t> soundTail;
   SoundEvent sound[kSoundQueueSize];
+
+  int32_t audioOpen;  // 1 while the top-level program mixes these events
 };
 
 // The state of this program's console (valid after consoleStart).

@@ -1,0 +1,430 @@
+// The console's lifetime, its frames and clocks, and the random source.
+//
+// The top-level program makes the console state: an unnamed 0600 file in
+// $XDG_RUNTIME_DIR, or a memfd when that folder is missing, mapped shared.
+// runChild() hands the descriptor to the child as KX_CONSOLE_FD, and the child
+// maps the same pages: screen, text cells, keys, frame count and script
+// progress carry over both ways. Only the top-level program opens the window
+// and the sound device; children queue their sound events for it.
+//
+// Time is counted in frames of 1/70 s. On the virtual clock a frame passes
+// when waitFrame() is called; on the real clock waitFrame() sleeps until the
+// next 1/70 s boundary measured from the start of the run (shared, so a
+// child continues its parent's timeline).
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "console_runtime.h"
+#include "console_state.h"
+#include "platform.h"
+
+namespace kx {
+namespace {
+
+constexpr uint8_t kDefaultPalette[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+constexpr int kDefaultClockStart = 12 * 3600;
+constexpr const char* kDefaultDate = "01-01-2000";
+
+struct Runtime {
+  ConsoleState* state = nullptr;
+  bool shared = false;    // mapped from a descriptor (not a private test console)
+  bool topLevel = true;
+  bool window = false;
+  bool script = false;
+  bool ending = false;    // endRun() under way: no second "final"
+  int fd = -1;
+  uint64_t rng = 0;
+  std::string tail;
+};
+Runtime g;
+
+// splitmix64: spreads a seed over the generator's state.
+uint64_t mix64(uint64_t z) {
+  z += 0x9E3779B97F4A7C15ull;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+void seedRandom() {
+  const char* s = std::getenv("KX_SEED");
+  uint64_t seed = 0;
+  if (s && *s) {
+    char* end = nullptr;
+    errno = 0;
+    seed = std::strtoull(s, &end, 10);
+    if (errno || *end) {  // not a number: still reproducible from its text
+      seed = 1469598103934665603ull;
+      for (const char* p = s; *p; ++p) seed = (seed ^ uint8_t(*p)) * 1099511628211ull;
+    }
+  } else {
+    struct timespec ts {};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    seed = uint64_t(ts.tv_sec) * 1000000007ull ^ uint64_t(ts.tv_nsec) ^ (uint64_t(getpid()) << 32);
+  }
+  g.rng = mix64(seed);
+}
+
+// "hh:mm:ss" to seconds after midnight; -1 when malformed.
+int parseClock(const char* s) {
+  int h = 0, m = 0, sec = 0;
+  char extra = 0;
+  if (!s || std::sscanf(s, "%2d:%2d:%2d%c", &h, &m, &sec, &extra) != 3) return -1;
+  if (std::strlen(s) != 8 || h < 0 || h > 23 || m < 0 || m > 59 || sec < 0 || sec > 59) return -1;
+  return h * 3600 + m * 60 + sec;
+}
+
+bool validDate(const char* s) {
+  if (!s || std::strlen(s) != 10 || s[2] != '-' || s[5] != '-') return false;
+  for (int i : {0, 1, 3, 4, 6, 7, 8, 9})
+    if (s[i] < '0' || s[i] > '9') return false;
+  int mm = (s[0] - '0') * 10 + (s[1] - '0');
+  int dd = (s[3] - '0') * 10 + (s[4] - '0');
+  return mm >= 1 && mm <= 12 && dd >= 1 && dd <= 31;
+}
+
+void initState(ConsoleState& s, bool virtualClock) {
+  s.magic = kConsoleMagic;
+  s.version = kConsoleVersion;
+  std::memcpy(s.palette, kDefaultPalette, sizeof s.palette);
+  s.textMode = 0;
+  s.activePage = 0;
+  s.visiblePage = 0;
+  s.cursorRow = 1;
+  s.cursorCol = 1;
+  s.textFg = 15;
+  s.keyHead = s.keyTail = 0;
+  s.shift = 0;
+  s.frames = 0;
+  s.realStartNs = rt::monotonicNs();
+  s.virtualClock = virtualClock ? 1 : 0;
+  s.clockStartSec = kDefaultClockStart;
+  std::snprintf(s.date, sizeof s.date, "%s", kDefaultDate);
+  s.scriptLine = s.scriptWait = s.scriptKeyPos = s.waitforFrames = s.scriptDone = 0;
+  s.lastKeyFrame = -1;
+  s.closeRequested = 0;
+  s.abortStatus = 0;
+  s.soundHead.store(0);
+  s.soundTail.store(0);
+  s.audioOpen = 0;
+}
+
+void clockFromEnvironment(ConsoleState& s) {
+  const char* clock = std::getenv("KX_CLOCK");
+  s.virtualClock = (clock && std::strcmp(clock, "virtual") == 0) ? 1 : 0;
+  if (const char* start = std::getenv("KX_CLOCK_START")) {
+    int sec = parseClock(start);
+    if (sec >= 0) s.clockStartSec = sec;
+    else std::fprintf(stderr, "KX_CLOCK_START \"%s\" is not hh:mm:ss; using 12:00:00\n", start);
+  }
+  if (const char* date = std::getenv("KX_DATE")) {
+    if (validDate(date)) std::snprintf(s.date, sizeof s.date, "%s", date);
+    else std::fprintf(stderr, "KX_DATE \"%s\" is not mm-dd-yyyy; using %s\n", date, kDefaultDate);
+  }
+}
+
+// Keeps the console's descriptor clear of the numbers a child is handed.
+int moveHigh(int fd) {
+  if (fd < 0) return fd;
+  int high = fcntl(fd, F_DUPFD_CLOEXEC, 10);
+  if (high < 0) return fd;
+  close(fd);
+  return high;
+}
+
+// An unnamed private file for the state: O_TMPFILE, else create + unlink,
+// else a memfd.
+int createStateFile() {
+  int fd = -1;
+  const char* dir = std::getenv("XDG_RUNTIME_DIR");
+  if (dir && *dir) {
+    fd = open(dir, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      std::string path = std::string(dir) + "/kx-console-XXXXXX";
+      std::vector<char> buf(path.begin(), path.end());
+      buf.push_back('\0');
+      fd = mkostemp(buf.data(), O_CLOEXEC);
+      if (fd >= 0) unlink(buf.data());
+    }
+    if (fd >= 0) fchmod(fd, 0600);
+  }
+  if (fd < 0) fd = memfd_create("kx-console", MFD_CLOEXEC);
+  return moveHigh(fd);
+}
+
+ConsoleState* mapState(int fd) {
+  void* p = mmap(nullptr, sizeof(ConsoleState), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  return p == MAP_FAILED ? nullptr : static_cast<ConsoleState*>(p);
+}
+
+// The parent's console, when KX_CONSOLE_FD names a valid one.
+bool attachParent() {
+  const char* v = std::getenv("KX_CONSOLE_FD");
+  if (!v || !*v) return false;
+  char* end = nullptr;
+  long fd = std::strtol(v, &end, 10);
+  unsetenv("KX_CONSOLE_FD");  // our own children get it explicitly
+  struct stat st {};
+  if (*end || fd < 0 || fstat(int(fd), &st) != 0 || st.st_size != off_t(sizeof(ConsoleState))) {
+    std::fprintf(stderr, "KX_CONSOLE_FD=%s is no console; starting a new one\n", v);
+    return false;
+  }
+  ConsoleState* s = mapState(int(fd));
+  if (!s || s->magic != kConsoleMagic || s->version != kConsoleVersion) {
+    if (s) munmap(s, sizeof(ConsoleState));
+    std::fprintf(stderr, "KX_CONSOLE_FD=%s is no console; starting a new one\n", v);
+    return false;
+  }
+  fcntl(int(fd), F_SETFD, FD_CLOEXEC);
+  g.fd = moveHigh(int(fd));
+  g.state = s;
+  g.shared = true;
+  g.topLevel = false;
+  return true;
+}
+
+void createConsole() {
+  int fd = createStateFile();
+  ConsoleState* s = nullptr;
+  if (fd >= 0 && ftruncate(fd, off_t(sizeof(ConsoleState))) == 0) s = mapState(fd);
+  if (!s) {
+    std::fprintf(stderr, "cannot create the console state: %s\n", std::strerror(errno));
+    std::exit(2);
+  }
+  g.fd = fd;
+  g.state = s;
+  g.shared = true;
+  g.topLevel = true;
+  initState(*s, false);
+  clockFromEnvironment(*s);
+}
+
+bool wantWindow() {
+  const char* v = std::getenv("KX_VIDEO");
+  if (v && *v) {
+    if (std::strcmp(v, "window") == 0) return true;
+    if (std::strcmp(v, "none") != 0)
+      std::fprintf(stderr, "KX_VIDEO \"%s\" is neither window nor none; running without a window\n", v);
+    return false;
+  }
+  const char* x = std::getenv("DISPLAY");
+  const char* w = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (w && *w);
+}
+
+// A top-level program that returns from main() still ends as endProgram().
+void atExit() {
+  if (!g.ending && g.topLevel && g.shared) {
+    g.ending = true;
+    if (std::getenv("KX_SNAPDIR")) snapshot("final");
+    rt::audioStop();
+    rt::windowStop();
+  }
+}
+
+void joinTail(int argc, char** argv) {
+  g.tail.clear();
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) g.tail += ' ';
+    g.tail += argv[i];
+  }
+  size_t first = g.tail.find_first_not_of(' ');
+  g.tail.erase(0, first == std::string::npos ? g.tail.size() : first);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ lifetime
+
+ConsoleState& con() {
+  if (!g.state) consoleStartHeadless();
+  return *g.state;
+}
+
+void attachConsole(ConsoleState* state) {
+  g.state = state;
+  g.shared = false;
+  g.topLevel = true;
+}
+
+void consoleStart(int argc, char** argv) {
+  joinTail(argc, argv);
+  if (!attachParent()) createConsole();
+  seedRandom();
+  if (const char* log = std::getenv("KX_SOUNDLOG"); log && *log) rt::soundLogOpen(log);
+  if (g.topLevel) {
+    if (wantWindow()) {
+      g.window = rt::windowStart();
+      if (g.window) rt::audioStart();
+    }
+    std::atexit(atExit);
+  }
+  if (const char* keys = std::getenv("KX_KEYS"); keys && *keys) {
+    g.script = true;
+    rt::scriptLoad(keys);
+  }
+  if (g.window) rt::windowPresent(true);
+}
+
+void consoleStartHeadless() {
+  static ConsoleState* priv = nullptr;
+  if (!priv) {
+    void* p = mmap(nullptr, sizeof(ConsoleState), PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) {
+      std::fprintf(stderr, "cannot create the console state\n");
+      std::exit(2);
+    }
+    priv = static_cast<ConsoleState*>(p);
+  }
+  std::memset(static_cast<void*>(priv), 0, sizeof(ConsoleState));
+  g.state = priv;
+  g.shared = false;
+  g.topLevel = true;
+  g.window = false;
+  g.script = false;
+  g.fd = -1;
+  initState(*priv, true);
+  const char* seed = std::getenv("KX_SEED");
+  g.rng = mix64(seed ? std::strtoull(seed, nullptr, 10) : 1);
+  rt::scriptUse({});
+}
+
+const std::string& commandTail() { return g.tail; }
+bool isTopLevel() { return g.topLevel; }
+
+bool closeRequested() { return rt::loadShared(con().closeRequested) != 0; }
+
+[[noreturn]] void endProgram() { rt::endRun(0); }
+
+[[noreturn]] void runtimeError(int number, const std::string& where) {
+  std::string msg = "Error " + std::to_string(number) + " at pgm-ctr:" + where;
+  std::fprintf(stderr, "%s\n", msg.c_str());
+  std::fflush(stderr);
+  if (g.state) {
+    if (cursorCol() != 1) printLine();
+    print(msg);
+  }
+  rt::endRun(2);
+}
+
+// ---------------------------------------------------------- frames, clocks
+
+void waitFrame() {
+  ConsoleState& s = con();
+  if (s.virtualClock) {
+    s.frames += 1;
+  } else {
+    int64_t next = s.frames + 1;
+    int64_t deadline = s.realStartNs + next * rt::kFrameNs;
+    int64_t now = rt::monotonicNs();
+    if (now < deadline) {
+      rt::sleepUntilNs(deadline);
+      s.frames = next;
+    } else {  // late: catch up with the timeline instead of sleeping
+      int64_t elapsed = (now - s.realStartNs) / rt::kFrameNs;
+      s.frames = elapsed > next ? elapsed : next;
+    }
+  }
+  if (g.window) {
+    rt::windowPump();
+    rt::windowPresent(false);
+  }
+  if (g.topLevel) rt::soundDrain();
+  if (g.script) rt::scriptStep();
+}
+
+void waitFrames(int n) {
+  for (int i = 0; i < n; ++i) waitFrame();
+}
+
+int64_t frameCount() { return con().frames; }
+
+std::string timeText() {
+  ConsoleState& s = con();
+  int h = 0, m = 0, sec = 0;
+  if (s.virtualClock) {
+    int64_t t = (int64_t(s.clockStartSec) + s.frames / kFramesPerSecond) % 86400;
+    h = int(t / 3600);
+    m = int(t / 60 % 60);
+    sec = int(t % 60);
+  } else {
+    std::time_t now = std::time(nullptr);
+    std::tm tm {};
+    localtime_r(&now, &tm);
+    h = tm.tm_hour;
+    m = tm.tm_min;
+    sec = tm.tm_sec;
+  }
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", h, m, sec);
+  return buf;
+}
+
+std::string dateText() {
+  ConsoleState& s = con();
+  if (s.virtualClock) return std::string(s.date, strnlen(s.date, sizeof s.date));
+  std::time_t now = std::time(nullptr);
+  std::tm tm {};
+  localtime_r(&now, &tm);
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", tm.tm_mon + 1, tm.tm_mday, tm.tm_year + 1900);
+  return buf;
+}
+
+float rnd() {
+  // splitmix64 step; the top 24 bits make a float in [0, 1) that can never
+  // round up to 1.0f.
+  g.rng += 0x9E3779B97F4A7C15ull;
+  uint64_t z = g.rng;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  z ^= z >> 31;
+  return float(z >> 40) * (1.0f / 16777216.0f);
+}
+
+// ------------------------------------------------------------ runtime glue
+
+namespace rt {
+
+bool windowOpen() { return g.window; }
+bool scripted() { return g.script; }
+int consoleFd() { return g.fd; }
+
+int64_t monotonicNs() {
+  struct timespec ts {};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return int64_t(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+void sleepUntilNs(int64_t ns) {
+  struct timespec ts {};
+  ts.tv_sec = time_t(ns / 1000000000LL);
+  ts.tv_nsec = long(ns % 1000000000LL);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+  }
+}
+
+[[noreturn]] void endRun(int status) {
+  std::fflush(stdout);
+  if (g.topLevel && g.shared && !g.ending) {
+    g.ending = true;
+    if (std::getenv("KX_SNAPDIR")) snapshot("final");
+    audioStop();
+    windowStop();
+  }
+  g.ending = true;
+  std::exit(status);
+}
+
+}  // namespace rt
+}  // namespace kx

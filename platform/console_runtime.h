@@ -1,0 +1,107 @@
+// What the console's runtime files (console, keyboard, script, snapshot,
+// window, audio, child) share among themselves. Internal to platform/.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console_state.h"
+
+namespace kx::rt {
+
+// ------------------------------------------------------------- console.cpp
+
+bool windowOpen();  // this program shows the console in an SDL window
+bool scripted();    // KX_KEYS is set: keys and shift state come from it
+int consoleFd();    // descriptor of the shared state; -1 when private
+// Ends this program with `status`. The top-level program writes the snapshot
+// "final" first when KX_SNAPDIR is set and shuts its window and sound down.
+[[noreturn]] void endRun(int status);
+int64_t monotonicNs();
+// Sleeps until CLOCK_MONOTONIC reaches `ns` (returns at once when late).
+void sleepUntilNs(int64_t ns);
+constexpr int64_t kFrameNs = 1000000000LL / kFramesPerSecond;
+
+// Relaxed/acquire/release access to fields two processes touch at once
+// (the waiting parent pumps window events while the child reads them).
+inline int32_t loadShared(const int32_t& v) { return __atomic_load_n(&v, __ATOMIC_ACQUIRE); }
+inline void storeShared(int32_t& v, int32_t x) { __atomic_store_n(&v, x, __ATOMIC_RELEASE); }
+
+// ------------------------------------------------------------ keyboard.cpp
+
+// Appends the bytes of one key to the shared queue; false (key dropped, as a
+// full BIOS buffer does) when they do not fit.
+bool pushKey(std::string_view bytes);
+bool keyQueueEmpty();
+void setShift(int byte);
+
+// --------------------------------------------------------------- script.cpp
+
+enum class ScriptOp : uint8_t { Nothing, Wait, Keys, Flags, WaitFor, Snap, Close };
+struct ScriptCommand {
+  ScriptOp op = ScriptOp::Nothing;
+  int number = 0;                  // wait frames, flags byte
+  std::vector<std::string> keys;   // inkey() strings of key/type, in order
+  std::string text;                // waitfor text, snap name
+};
+// Parses one script line; on failure returns false with the reason.
+bool parseScriptLine(std::string_view line, ScriptCommand& out, std::string& why);
+// Parses a whole script; "" or the message naming the first bad line.
+std::string parseScript(std::string_view text, std::vector<ScriptCommand>& out);
+// Reads and checks KX_KEYS; a bad script ends the run with status 2.
+void scriptLoad(const char* path);
+// One frame's worth of the script (called from waitFrame only).
+void scriptStep();
+// For tests: run a script given as text on the current console.
+void scriptUse(std::vector<ScriptCommand> commands);
+constexpr int kWaitforLimitFrames = 100000;
+
+// ------------------------------------------------------------- snapshot.cpp
+
+// One text row (1..25) of a page as the .txt snapshot shows it (UTF-8).
+std::string pageRowText(int page, int row);
+std::string snapshotText();  // the whole NAME.txt
+// RGB of EGA colour 0..63 as 0xRRGGBB.
+uint32_t egaRgb(int colour);
+// A page through the palette into 640x350 ARGB8888 (the window's texture).
+void pageToArgb(const uint8_t* page, const uint8_t palette[16], uint32_t* out);
+// Whole file through a temporary name and rename; false on failure.
+bool writeFileAtomic(const std::string& path, const std::string& bytes);
+// 8-bit indexed PNG of one page in memory.
+std::string indexedPng(const uint8_t* page, const uint8_t palette[16]);
+// 24-bit RGB PNG from ARGB8888 pixels (window shots).
+std::string rgbPng(const uint32_t* argb, int w, int h, int pitchPixels);
+
+// --------------------------------------------------------------- window.cpp
+
+bool windowStart();  // false: no window could be opened (run headless)
+void windowStop();
+// Takes the window's events: close, Alt+Enter, and keys and shift state
+// into the shared console unless the key script owns the keyboard.
+void windowPump();
+// Shows the visible page; skipped when nothing changed unless forced.
+void windowPresent(bool force);
+// Renders the visible page and writes what the window shows as PNG.
+bool windowShot(const std::string& path);
+
+// ---------------------------------------------------------------- audio.cpp
+
+void audioStart();  // silent (never failing) without a device
+void audioStop();
+// The top-level program feeds the mixer with what any program queued.
+void soundDrain();
+void soundLogOpen(const char* path);
+// "1.0", "0.4", "2.75": up to three decimals, at least one.
+std::string ticksText(float ticks);
+std::string hzText(float hz);
+
+// ---------------------------------------------------------------- child.cpp
+
+// Splits "KXHELP.EXE / 592031" into the program word and its tail.
+void splitCommandLine(std::string_view line, std::string& program, std::string& tail);
+// The file in `folder` naming `program` (".exe" optional, any case); "" if none.
+std::string findProgram(const std::string& folder, const std::string& program);
+
+}  // namespace kx::rt

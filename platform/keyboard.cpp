@@ -1,0 +1,110 @@
+// The keyboard as the BIOS buffer gives it: a ring of bytes in the shared
+// console (so keys typed while a child runs reach the child), ordinary keys
+// as one byte, extended keys as 0 followed by the scan code.
+//
+// The waiting parent pushes window keys while its child pops them: the
+// ring's indices are published with release/acquire, one writer, one reader.
+#include <string>
+
+#include "console_runtime.h"
+#include "console_state.h"
+#include "platform.h"
+
+namespace kx {
+namespace {
+
+constexpr int kLineMax = 255;
+
+int used(int head, int tail) { return (tail - head + kKeyQueueSize) % kKeyQueueSize; }
+
+// Backspace over the last echoed character, across a line start if need be.
+void eraseLast() {
+  int row = cursorRow();
+  int col = cursorCol();
+  if (col > 1) {
+    --col;
+  } else if (row > 1) {
+    --row;
+    col = kTextCols;
+  }
+  locate(row, col);
+  print(" ");
+  locate(row, col);
+}
+
+}  // namespace
+
+namespace rt {
+
+bool pushKey(std::string_view bytes) {
+  ConsoleState& s = con();
+  int head = loadShared(s.keyHead);
+  int tail = loadShared(s.keyTail);
+  if (bytes.empty() || int(bytes.size()) > kKeyQueueSize - 1 - used(head, tail)) return false;
+  for (char c : bytes) {
+    s.keys[tail] = uint8_t(c);
+    tail = (tail + 1) % kKeyQueueSize;
+  }
+  storeShared(s.keyTail, tail);
+  return true;
+}
+
+bool keyQueueEmpty() {
+  ConsoleState& s = con();
+  return loadShared(s.keyHead) == loadShared(s.keyTail);
+}
+
+void setShift(int byte) { storeShared(con().shift, byte & 0xFF); }
+
+}  // namespace rt
+
+std::string inkey() {
+  ConsoleState& s = con();
+  if (closeRequested()) return "\x1b";
+  int head = rt::loadShared(s.keyHead);
+  int tail = rt::loadShared(s.keyTail);
+  if (head == tail) return {};
+  std::string key(1, char(s.keys[head]));
+  head = (head + 1) % kKeyQueueSize;
+  if (key[0] == 0 && head != tail) {
+    key += char(s.keys[head]);
+    head = (head + 1) % kKeyQueueSize;
+  }
+  rt::storeShared(s.keyHead, head);
+  return key;
+}
+
+int shiftState() { return rt::loadShared(con().shift) & 0xFF; }
+
+std::string waitKey() {
+  for (;;) {
+    std::string k = inkey();
+    if (!k.empty()) return k;
+    waitFrame();
+  }
+}
+
+// ENTER ends the entry; so do ESC and a close, keeping what was typed. The
+// cursor stays after the text (no new line: entry fields sit at fixed places
+// and a new line on row 25 would scroll the screen).
+std::string lineInput() {
+  std::string line;
+  for (;;) {
+    std::string k = waitKey();
+    unsigned char c = uint8_t(k[0]);
+    if (c == 13 || c == 27) return line;
+    if (k.size() > 1 || c == 0) continue;  // cursor and function keys
+    if (c == 8) {
+      if (!line.empty()) {
+        line.pop_back();
+        eraseLast();
+      }
+      continue;
+    }
+    if (c < 32 || int(line.size()) >= kLineMax) continue;
+    line += char(c);
+    print(std::string_view(&line.back(), 1));
+  }
+}
+
+}  // namespace kx

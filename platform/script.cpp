@@ -1,0 +1,287 @@
+// The key script (KX_KEYS): typed keys, waits, shift flags, waits for text
+// and snapshots, one step per frame from waitFrame().
+//
+// Every program of the run reads the script itself; where it stands (line,
+// frames left of a wait, key within a line, frames spent waiting for text)
+// lives in the shared console, so a child takes up the script where its
+// parent left it, and the parent where the child left it.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "console_runtime.h"
+#include "console_state.h"
+#include "platform.h"
+
+namespace kx::rt {
+namespace {
+
+std::vector<ScriptCommand> commands;
+
+struct NamedKey {
+  const char* name;
+  const char* bytes;
+  int length;
+};
+const NamedKey kNamedKeys[] = {
+    {"esc", "\x1b", 1},    {"enter", "\r", 1},     {"tab", "\t", 1},      {"backspace", "\b", 1},
+    {"space", " ", 1},     {"up", "\0\x48", 2},    {"down", "\0\x50", 2}, {"left", "\0\x4b", 2},
+    {"right", "\0\x4d", 2}, {"home", "\0\x47", 2}, {"end", "\0\x4f", 2},  {"pgup", "\0\x49", 2},
+    {"pgdn", "\0\x51", 2}, {"ins", "\0\x52", 2},   {"del", "\0\x53", 2},  {"f1", "\0\x3b", 2},
+    {"f2", "\0\x3c", 2},   {"f3", "\0\x3d", 2},    {"f4", "\0\x3e", 2},   {"f5", "\0\x3f", 2},
+    {"f6", "\0\x40", 2},   {"f7", "\0\x41", 2},    {"f8", "\0\x42", 2},   {"f9", "\0\x43", 2},
+    {"f10", "\0\x44", 2},  {"f11", "\0\x85", 2},   {"f12", "\0\x86", 2},
+};
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::vector<std::string_view> words(std::string_view s) {
+  std::vector<std::string_view> out;
+  size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && isBlank(s[i])) ++i;
+    size_t j = i;
+    while (j < s.size() && !isBlank(s[j])) ++j;
+    if (j > i) out.push_back(s.substr(i, j - i));
+    i = j;
+  }
+  return out;
+}
+
+bool keyBytes(std::string_view name, std::string& out) {
+  for (const NamedKey& k : kNamedKeys)
+    if (name == k.name) {
+      out.assign(k.bytes, size_t(k.length));
+      return true;
+    }
+  if (name.size() == 1 && name[0] > ' ' && name[0] < 127) {
+    out.assign(1, name[0]);
+    return true;
+  }
+  return false;
+}
+
+bool number(std::string_view s, int max, int& out) {
+  if (s.empty() || s.size() > 9) return false;
+  int v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  if (v > max) return false;
+  out = v;
+  return true;
+}
+
+bool visibleHas(const std::string& text) {
+  int page = con().visiblePage;
+  if (page < 0 || page >= kPages) page = 0;
+  for (int row = 1; row <= kTextRows; ++row)
+    if (pageRowText(page, row).find(text) != std::string::npos) return true;
+  return false;
+}
+
+void advance(ConsoleState& s) {
+  s.scriptLine += 1;
+  s.scriptWait = 0;
+  s.scriptKeyPos = 0;
+  s.waitforFrames = 0;
+}
+
+void finish(ConsoleState& s) {
+  s.scriptDone = 1;
+  storeShared(s.closeRequested, 1);
+}
+
+[[noreturn]] void waitforTimeout(ConsoleState& s, const std::string& text) {
+  std::fprintf(stderr, "key script line %d: \"waitfor %s\" not seen after %d frames\n",
+               s.scriptLine + 1, text.c_str(), kWaitforLimitFrames);
+  snapshot("waitfor-timeout");
+  s.abortStatus = 3;
+  s.scriptDone = 1;
+  endRun(3);
+}
+
+}  // namespace
+
+bool parseScriptLine(std::string_view line, ScriptCommand& out, std::string& why) {
+  out = ScriptCommand{};
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  size_t start = 0;
+  while (start < line.size() && isBlank(line[start])) ++start;
+  line.remove_prefix(start);
+  if (line.empty() || line[0] == '#') return true;
+  size_t end = 0;
+  while (end < line.size() && !isBlank(line[end])) ++end;
+  std::string_view cmd = line.substr(0, end);
+  // The rest after exactly one blank: text commands keep further blanks.
+  std::string_view rest = end < line.size() ? line.substr(end + 1) : std::string_view{};
+  std::vector<std::string_view> args = words(rest);
+
+  if (cmd == "wait") {
+    out.op = ScriptOp::Wait;
+    if (args.size() != 1 || !number(args[0], 100000000, out.number)) {
+      why = "wait needs a number of frames";
+      return false;
+    }
+  } else if (cmd == "key") {
+    out.op = ScriptOp::Keys;
+    if (args.empty()) {
+      why = "key needs at least one key name";
+      return false;
+    }
+    for (std::string_view name : args) {
+      std::string bytes;
+      if (!keyBytes(name, bytes)) {
+        why = "unknown key name \"" + std::string(name) + "\"";
+        return false;
+      }
+      out.keys.push_back(bytes);
+    }
+  } else if (cmd == "type") {
+    out.op = ScriptOp::Keys;
+    std::string text = cp437(rest);
+    if (text.empty()) {
+      why = "type needs text";
+      return false;
+    }
+    for (char c : text) {
+      if (c == 0) {
+        why = "type cannot send character 0";
+        return false;
+      }
+      out.keys.push_back(std::string(1, c));
+    }
+  } else if (cmd == "flags") {
+    out.op = ScriptOp::Flags;
+    if (args.size() != 1 || !number(args[0], 255, out.number)) {
+      why = "flags needs a number 0 to 255";
+      return false;
+    }
+  } else if (cmd == "waitfor") {
+    out.op = ScriptOp::WaitFor;
+    out.text = std::string(rest);
+    if (out.text.empty()) {
+      why = "waitfor needs text";
+      return false;
+    }
+  } else if (cmd == "snap") {
+    out.op = ScriptOp::Snap;
+    if (args.size() != 1 || args[0].find('/') != std::string_view::npos || args[0] == "." ||
+        args[0] == "..") {
+      why = "snap needs one name (no blanks, no /)";
+      return false;
+    }
+    out.text = std::string(args[0]);
+  } else if (cmd == "close") {
+    out.op = ScriptOp::Close;
+    if (!args.empty()) {
+      why = "close takes nothing";
+      return false;
+    }
+  } else {
+    why = "unknown command \"" + std::string(cmd) + "\"";
+    return false;
+  }
+  return true;
+}
+
+std::string parseScript(std::string_view text, std::vector<ScriptCommand>& out) {
+  out.clear();
+  size_t pos = 0;
+  int number = 0;
+  while (pos < text.size()) {
+    size_t nl = text.find('\n', pos);
+    if (nl == std::string_view::npos) nl = text.size();
+    std::string_view line = text.substr(pos, nl - pos);
+    pos = nl + 1;
+    ++number;
+    ScriptCommand cmd;
+    std::string why;
+    if (!parseScriptLine(line, cmd, why)) {
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      return "key script line " + std::to_string(number) + ": " + why + ": " + std::string(line);
+    }
+    out.push_back(std::move(cmd));
+  }
+  return {};
+}
+
+void scriptLoad(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string error;
+  if (!in) {
+    error = std::string("cannot read the key script ") + path;
+  } else {
+    std::ostringstream text;
+    text << in.rdbuf();
+    error = parseScript(text.str(), commands);
+  }
+  if (!error.empty()) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    con().abortStatus = 2;
+    endRun(2);
+  }
+}
+
+void scriptUse(std::vector<ScriptCommand> cmds) { commands = std::move(cmds); }
+
+void scriptStep() {
+  ConsoleState& s = con();
+  while (!s.scriptDone) {
+    if (s.scriptLine < 0 || s.scriptLine >= int(commands.size())) {
+      finish(s);  // the end of the script closes the run
+      return;
+    }
+    const ScriptCommand& c = commands[size_t(s.scriptLine)];
+    switch (c.op) {
+      case ScriptOp::Nothing:
+        advance(s);
+        break;
+      case ScriptOp::Flags:
+        setShift(c.number);
+        advance(s);
+        break;
+      case ScriptOp::Snap:
+        snapshot(c.text);
+        advance(s);
+        break;
+      case ScriptOp::Close:
+        advance(s);
+        finish(s);
+        return;
+      case ScriptOp::Wait:
+        if (s.scriptKeyPos == 0) {  // first frame of this wait
+          s.scriptWait = c.number;
+          s.scriptKeyPos = 1;
+        }
+        if (s.scriptWait <= 0) {
+          advance(s);
+          break;
+        }
+        if (--s.scriptWait == 0) advance(s);
+        return;
+      case ScriptOp::Keys:
+        if (s.scriptKeyPos >= int(c.keys.size())) {
+          advance(s);
+          break;
+        }
+        if (keyQueueEmpty() && s.frames > s.lastKeyFrame &&
+            pushKey(c.keys[size_t(s.scriptKeyPos)])) {
+          s.lastKeyFrame = s.frames;
+          if (++s.scriptKeyPos >= int(c.keys.size())) advance(s);
+        }
+        return;
+      case ScriptOp::WaitFor:
+        if (visibleHas(c.text)) {
+          advance(s);
+          break;
+        }
+        if (++s.waitforFrames >= kWaitforLimitFrames) waitforTimeout(s, c.text);
+        return;
+    }
+  }
+}
+
+}  // namespace kx::rt
