@@ -98,6 +98,7 @@ struct Projected {
 Projected project(const RinkObject& o);
 void selectView(int digit);      // view keys 1..4
 void updateZoomShift();
+void printZoomLabel();        // "2x" / "4x" at row 24 of the work page
 
 // ------------------------------------------------ scenery.cpp
 void captureScene(bool firstLoad);
