@@ -1,8 +1,219 @@
 // Collisions, boundaries and the impact sound.
-#include "game/game.h"
+//
+// The response to a contact is a set of empirical rules rather than a
+// momentum calculation. Its one geometric input, the angle between the
+// mover's heading and the line of centres, is read off the hidden page: the
+// line of centres is drawn enlarged there and a circle of sample points
+// around the mover finds where it crosses.
+#include <cmath>
 
-void collisionTest(int) {}  // TODO
-void collide(int, int) {}  // TODO
-float measureImpactAngle(int, int, float) { return 0; }  // TODO
-void boundaryTests(int) {}  // TODO
-void impactSound() {}  // TODO
+#include "game/game.h"
+#include "platform/numform.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr float kNinetieth = 0.011111111111f;
+constexpr float kHardFactor = kLearn ? 3.4f : 2.8f;
+constexpr float kTransfer = kLearn ? 0.84f : 0.8f;
+
+float wrapHeading(float h) {
+  if (h > 360) return h - 360;
+  if (h < 0) return h + 360;
+  return h;
+}
+
+float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+}  // namespace
+
+void collisionTest(int a) {
+  for (int b = 0; b <= 8; ++b) {
+    const RinkObject& A = g.objects[a];
+    const RinkObject& B = g.objects[b];
+    float dx = std::fabs((A.x - 560) - (B.x - 560));
+    float dy = std::fabs(A.y - B.y);
+    float s = dy * dy + dx * dx;
+    float dist = (s > 0) ? std::sqrt(s) : 0.0f;
+    float limit = (a == 0 || b == 0) ? 3.0f : 5.0f;
+    if (dist <= limit && B.live == 1 && b != a && A.y < 300) collide(a, b);
+  }
+}
+
+void collide(int a, int b) {
+  RinkObject& A = g.objects[a];
+  RinkObject& B = g.objects[b];
+  // 1. A pair that has just met passes through until something changes.
+  if (g.pairMemory[a] == 2 + b || g.pairMemory[b] == 2 + a) return;
+  // 2.
+  float h0 = A.heading;
+  float hA = A.heading;
+  float alpha = measureImpactAngle(a, b, h0);
+  // 3.
+  g.pairMemory[a] = static_cast<float>(2 + b);
+  g.pairMemory[b] = static_cast<float>(2 + a);
+  g.substepOn = 0;
+  // 4.
+  float alpha0 = alpha;
+  float vIn = -1;
+  float hMov = 0;
+  float hJack = 0;
+  float m = 4 * B.biased;
+  bool aIsJack = A.biased == 0;
+  bool bIsJack = B.biased == 0;
+  // 5. The chip odds decide how far off the bowl's path the jack leaves.
+  if (bIsJack) alpha = 0.1f * g.set.chip_odds * alpha;
+  // 6.
+  float c = A.speed;
+  if (B.speed > 0.1f) c = c + B.speed;
+  // 7.
+  if (aIsJack && B.speed > 0.1f) {
+    vIn = B.speed;
+    hMov = B.heading;
+  }
+  // 8.
+  if (bIsJack && A.speed > 0.1f) hJack = A.heading;
+  // 9.
+  float e = 1.1f * c;
+  float alphaC = clampf(alpha, -90, 90);
+  float beta = std::fabs(alphaC);
+  if (beta > 45) beta = std::fabs(beta - 90);
+  // 10.
+  float hard = 0;
+  float keepB = 0;
+  if (m * kHardFactor < e) {
+    hard = 1;
+  } else {
+    keepB = B.heading;
+  }
+  // 11.
+  float vB = 1.5f;
+  if (c > 0.5f && hard == 1) {
+    vB = std::fabs(kTransfer * kNinetieth * (90 - std::fabs(alphaC)) * e);
+    e = c - vB;
+    if (bIsJack) vB = 1.6f * vB;
+  }
+  // 12.
+  if (c > 0.5f && aIsJack) {
+    vB = vIn;
+    e = c;
+  }
+  // 13.
+  float vA = 1.5f;
+  if (e > 0.5f && !aIsJack) {
+    vA = 1.2f * e;
+    if (hard == 0) {
+      hA = 180 + hA + 2 * alpha0;
+      alpha = 0;
+      vA = 0.6f * vA;
+    }
+  }
+  // 14.
+  if (bIsJack) vA = 0.86f * c;
+  // 15.
+  if (e > 0.5f && aIsJack) {
+    vA = c;
+    hA = 180 + hA + 2 * alpha0;
+    alpha = 0;
+    vA = 0.7f * vA;
+  }
+  // 16.
+  float hA2 = hA - 0.8f * kNinetieth * std::fabs(2 * beta) * alpha;
+  if (hJack > 0) hA2 = hJack - 0.08f * alpha0;
+  // 17.
+  float hB2 = h0 + 0.98f * alpha;
+  if (hard != 1 && hMov > 0) hB2 = hMov + 0.14f * alpha0;
+  // 18.
+  hA2 = wrapHeading(hA2);
+  hB2 = wrapHeading(hB2);
+  // 19.
+  A.speed = vA;
+  A.launchSpeed = 300;
+  B.speed = vB;
+  B.launchSpeed = 300;
+  g.anyMoving = 1;
+  // 20. After a soft hit the bowl hit keeps its own heading.
+  if (keepB != 0) hB2 = keepB;
+  // 21.
+  A.heading = hA2;
+  B.heading = hB2;
+  A.live = 1;
+  B.live = 1;
+  A.prevHeading = A.heading;
+  B.prevHeading = B.heading;
+  // 22. A jack in the ditch makes no more touchers.
+  if (b == 0 && B.y > 12 && a == idx(g.toucherCandidate)) A.toucher = 1;
+  if (a == 0 && A.y > 12 && b == idx(g.toucherCandidate)) B.toucher = 1;
+  // 23.
+  if (A.speed < 0) stopObject(a);
+  // 24.
+  g.impactSoundKind = 2;
+  g.impactSoundExtra = 0.6f;
+  impactSound();
+}
+
+float measureImpactAngle(int a, int b, float h0) {
+  const RinkObject& A = g.objects[a];
+  const RinkObject& B = g.objects[b];
+  // 1.
+  float dxc = (B.x - 560) - (A.x - 560);
+  float dyc = A.y - B.y;
+  // 2.
+  int shown = kx::visiblePage();
+  kx::screen(1, shown);
+  float k = 176;
+  float alpha = -1;
+  float alphaAlt = -1;
+  // 3.
+  kx::fillBox(500, -15, 640, 125, 1);
+  // 4. The line of centres, thirty times enlarged: grey, with a yellow core.
+  kx::line(571, 55, 571 + 30 * dxc, 55 - 30 * dyc, 8);
+  kx::line(570, 56, 570 + 30 * dxc, 56 - 30 * dyc, 8);
+  kx::line(569, 55, 569 + 30 * dxc, 55 - 30 * dyc, 8);
+  kx::line(570, 54, 570 + 30 * dxc, 54 - 30 * dyc, 8);
+  kx::line(570, 55, 570 + 30 * dxc, 55 - 30 * dyc, 14);
+  // 5. Later samples overwrite earlier ones.
+  for (int t = -175; t <= 175; ++t) {
+    k = k - 1;
+    float ft = static_cast<float>(t);
+    int colour = kx::point(570 + 50 * cosDeg(ft + 180 - h0), 55 + 50 * cosDeg(ft + 270 - h0));
+    if (colour == 14) {
+      alpha = k;
+    } else if (colour == 8) {
+      alphaAlt = k;
+    }
+  }
+  // 6. kept: a genuine reading of -1 is taken for "nothing found" too
+  if (alpha == -1) {
+    alpha = alphaAlt;
+    if (alphaAlt == -1) alpha = 0;
+  }
+  // 7.
+  kx::screen(0, shown);
+  return clampf(alpha, -175, 175);
+}
+
+void boundaryTests(int o) {
+  // 1. Outside the playing area.
+  if (g.refY < 4 || g.refY > g.matY || g.refX > 560 + 180 || g.refX < 560 - 180) stopObject(o);
+  // 2. Into the ditch, dead.
+  if (g.refY < 13) {
+    normaliseHeading(o);
+    g.refY = 10;
+    g.objects[o].y = 10;
+    stopObject(o);
+    g.objects[o].live = 0;
+  }
+}
+
+void impactSound() {
+  if (g.soundRateCounter < 3) return;
+  if (g.set.sound_system == 1) {
+    playFmEffect(idx(g.impactSoundKind));
+    g.soundRateCounter = 0;
+  } else if (g.set.sound_system == 2) {
+    kx::tone(38, g.impactSoundExtra + 0.4f);
+    g.impactSoundExtra = 0;
+    g.soundRateCounter = 0;
+  }
+}

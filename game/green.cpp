@@ -1,7 +1,68 @@
-// Green conditions: grass speed per end and the wind.
-#include "game/game.h"
+// Green conditions: the grass speed of an end and the wind, which wanders
+// every second about a base direction that turns with the direction of play.
+#include <string>
 
-void newGreenConditions() {}  // TODO
-void windTick() {}  // TODO
-void windReversal() {}  // TODO
-void newWindDirection() {}  // TODO
+#include "game/game.h"
+#include "platform/numform.h"
+#include "platform/platform.h"
+
+void newGreenConditions() {
+  // 1. Vary the random sequence from end to end by the clock.
+  if constexpr (!kLearn) {
+    std::string t = kx::timeText();
+    int digit = (t.size() >= 8 && t[7] >= '0' && t[7] <= '9') ? t[7] - '0' : 0;
+    int n = 3 + digit;
+    for (int i = 0; i < n; ++i) kx::rnd();
+  }
+  // 2.
+  g.grassSpeed = g.set.grass_speed;
+  // 3. 160 asks for random grass, but only on the occasions that allow it.
+  if ((g.showHelpPrompt != 0 || g.newGrassDue != 0) && g.set.grass_speed == 160) {
+    g.grassSpeed = kx::qint(60 * kx::rnd()) - 30 + 160;
+    g.newGrassDue = 0;
+    g.lastWeight = 46;
+    kx::locate(24, 3);
+    kx::print(" NEW GRASS CONDITIONS ");
+  }
+}
+
+void windTick() {
+  // 1. The drift wanders about 0 and is pulled back towards it.
+  if (g.windDrift > 0) {
+    g.windDrift = g.windDrift + kx::qint(20 * kx::rnd()) - 12;
+  } else {
+    g.windDrift = g.windDrift + kx::qint(20 * kx::rnd()) - 8;
+  }
+  // 2.
+  g.set.wind_direction = g.windBase + g.windDrift;
+  // 3.
+  float old = g.set.wind_now;
+  g.set.wind_now = g.set.wind_now + 0.1f * (kx::qint(10 * kx::rnd()) - 3);
+  if (g.set.wind_limit > 6 || g.set.wind_now < 0.1f) g.set.wind_now = old;
+  // 4.
+  if (g.set.wind_direction > 359) {
+    g.set.wind_direction = 0;
+    g.windBase = 0;
+  } else if (g.set.wind_direction < 0) {
+    g.set.wind_direction = 359;
+    g.windBase = 359;
+  }
+  // 5.
+  if (g.set.wind_now > g.set.wind_limit) g.set.wind_now = g.set.wind_limit;
+  // 6.
+  drawWindDial();
+  drawSkillDial();
+}
+
+void windReversal() {
+  if ((g.doubleEnd != 0 || g.set.tournament_mode != 0) && g.playStarted != 0 && g.demoMode == 0) {
+    g.windBase = g.windBase - 180;
+    if (g.windBase < 0) g.windBase = g.windBase + 360;
+  }
+  g.set.wind_direction = g.windBase;
+}
+
+void newWindDirection() {
+  g.set.wind_direction = 1 + kx::qint(358 * kx::rnd());
+  g.windBase = g.set.wind_direction;
+}

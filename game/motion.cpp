@@ -1,11 +1,160 @@
-// Bowl motion: one fixed step per main-loop pass.
-#include "game/game.h"
+// Bowl motion: one fixed step per main-loop pass. Sixteen sub-steps along
+// the heading (each followed by the collision test), then the wind, the bias
+// turn, the deceleration and the boundary tests. There is no clock in here:
+// a faster loop only runs the same paths faster.
+#include <cmath>
 
-void buildGrassFactorTable() {}  // TODO
-void motionStep(int) {}  // TODO
-void subStep(int) {}  // TODO
-void stopObject(int) {}  // TODO
-void normaliseHeading(int) {}  // TODO
-void stopAll() {}  // TODO
-void reorderDraw(int) {}  // TODO
-void redrawAllMarks() {}  // TODO
+#include "game/game.h"
+#include "platform/numform.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+constexpr float kSubSteps = 16;
+constexpr float kStopSpeed = 0.1f;
+constexpr float kTiny = 0.00000001f;
+constexpr float kSoftStopSpeed = 60;
+
+float grassFactor(const RinkObject& o) {
+  int i = idx(kx::cint(10 + (o.launchSpeed + kTiny) / g.speedScale + kTiny));
+  if (i < 0 || i >= static_cast<int>(g.grassFactorTable.size())) return 0;
+  return g.grassFactorTable[i];
+}
+
+float deceleration(int o) {
+  const RinkObject& obj = g.objects[o];
+  float d = 0.01f * g.grassSpeed;
+  if (g.demoMode > 0 || (g.set.vs_pc == 1 && obj.colour == g.set.pc_side)) d = g.fixedDeceleration;
+  // Bowls die away gently; the jack always loses the full amount.
+  if (o > 0 && obj.speed < kSoftStopSpeed) return (obj.speed + kTiny) / kSoftStopSpeed * d;
+  return d;
+}
+
+}  // namespace
+
+float cosDeg(float degrees) { return std::cos(degrees * kPi / 180); }
+
+void buildGrassFactorTable() {
+  float f = 1;
+  for (int i = 64; i >= 1; --i) {
+    f = f + 0.0038f;
+    g.grassFactorTable[10 + i] = f;
+  }
+  f = 1;
+  for (int i = 64; i <= 101; ++i) {
+    f = f + 0.0028f;
+    g.grassFactorTable[10 + i] = f;
+  }
+  float a = 0;
+  for (int i = 50; i <= 101; ++i) {
+    a = a + g.grassRamp;
+    g.grassFactorTable[10 + i] = g.grassFactorTable[10 + i] + a;
+  }
+  // The bias strengths are start-up tables too.
+  g.biasStrength = {0.59f * g.biasBase, 0.5f * g.biasBase, 0.43f * g.biasBase, 0.35f * g.biasBase};
+}
+
+void reorderDraw(int o) {
+  int k = -1;
+  for (int i = 0; i <= 8; ++i) {
+    if (idx(g.drawOrder[i]) == o) {
+      k = i;
+      break;
+    }
+  }
+  if (k < 0 || k == 8) return;
+  const RinkObject& self = g.objects[o];
+  if (!(g.objects[idx(g.drawOrder[k + 1])].y > self.y && self.y < g.matY + 5)) return;
+  const int n = static_cast<int>(g.drawOrder.size());
+  for (int i = k; i <= 9; ++i) g.drawOrder[i] = (i + 1 < n) ? g.drawOrder[i + 1] : 0;
+  g.drawOrder[8] = static_cast<float>(o);
+}
+
+void motionStep(int o) {
+  RinkObject& obj = g.objects[o];
+  // 1.
+  reorderDraw(o);
+  // 2.
+  if (g.anyMoving == 0 || obj.speed < kTiny) return;
+  // 3.
+  if (obj.speed > 0 && obj.speed < kStopSpeed) stopObject(o);
+  // 4.
+  g.substepOn = 1;
+  for (int i = 0; i < 16; ++i) {
+    if (g.substepOn != 0) subStep(o);
+  }
+  // 5.
+  float gf = grassFactor(obj);
+  // 6. The wind pushes without moving the reference position.
+  float k = 2 * (obj.speed + 0.0001f) / 300;
+  obj.x = obj.x + k * 0.054f * g.set.wind_now * cosDeg(g.set.wind_direction + 180);
+  obj.y = obj.y + k * 0.014f * g.set.wind_now * cosDeg(g.set.wind_direction + 270);
+  // 7.
+  float q = kx::cint((obj.speed + kTiny) / (obj.launchSpeed + kTiny) * 30);
+  if (q < 0) q = 0;
+  if (q > 30) q = 30;
+  // 8.
+  int side = idx(obj.colour);
+  float cls = (side >= 0 && side < static_cast<int>(g.biasClassOfSide.size())) ? g.biasClassOfSide[side] : 0;
+  int ci = idx(cls);
+  float strength = (ci >= 0 && ci < static_cast<int>(g.biasStrength.size())) ? g.biasStrength[ci] : 0;
+  float curl = 0.9f * obj.biasHand * std::fabs(strength * gf * g.rinkTable[idx(q)]);
+  obj.prevHeading = obj.heading;
+  obj.heading = obj.heading - obj.biased * curl;
+  // 9.
+  if (q == 0) stopObject(o);
+  // 10.
+  obj.speed = obj.speed - deceleration(o);
+  // 11.
+  boundaryTests(o);
+}
+
+void subStep(int o) {
+  RinkObject& obj = g.objects[o];
+  float s = obj.speed / std::fabs(kSubSteps * g.stepDivisor);
+  obj.x = obj.x - s * cosDeg(obj.heading + 360);
+  obj.y = obj.y - s * cosDeg(obj.heading + 270);
+  g.refX = obj.x;
+  g.refY = obj.y;
+  collisionTest(o);
+}
+
+void stopObject(int o) {
+  RinkObject& obj = g.objects[o];
+  g.somethingStopped = 1;
+  obj.speed = 0;
+  g.pairMemory[o] = 0;
+  if (obj.y < 11) {
+    g.impactSoundKind = 1;
+    g.impactSoundExtra = 0;
+    impactSound();
+    return;
+  }
+  // A stopped object lies exactly where it was last drawn.
+  g.refX = obj.drawnX;
+  g.refY = obj.drawnY;
+  obj.x = obj.drawnX;
+  obj.y = obj.drawnY;
+}
+
+void normaliseHeading(int o) {
+  RinkObject& obj = g.objects[o];
+  if (obj.heading > 360) {
+    obj.heading = obj.heading - 360;
+  } else if (obj.heading < 0) {
+    obj.heading = obj.heading + 360;
+  }
+  if (g.anyMoving != 0 && obj.speed != -50) drawMark(o);
+}
+
+void stopAll() {
+  if (g.set.tournament_mode != 0 || g.anyMoving == 0) return;
+  for (int o = 0; o <= 8; ++o) g.objects[o].speed = 0;
+}
+
+void redrawAllMarks() {
+  for (int o = 0; o <= 8; ++o) normaliseHeading(o);
+  drawPlanStatic();
+  for (int o = 0; o <= 8; ++o) normaliseHeading(o);
+  g.somethingStopped = 0;
+}
