@@ -1,10 +1,327 @@
-// The main loop: one pass per call, key commands and turn control.
-#include "game/game.h"
+// The main loop: one pass per call, the key commands and turn control.
+//
+// Motion advances one fixed step per pass, so the pass is the game's clock.
+// A pass costs two console frames; the delay setting adds poll turns, and
+// every poll turn beyond the four of a pass costs a hundredth of a frame,
+// so a larger delay slows play on the real and on the virtual clock alike.
+#include <cctype>
+#include <cstdint>
+#include <string>
 
-void mainLoopPass() { kx::waitFrames(2); }  // TODO
-void keyCommands() {}      // TODO
-void practiceKeys() {}     // TODO
-void turnControl() {}      // TODO
-void secondTick() {}       // TODO
-void applySpeedLevel() {}  // TODO
-void resetGame() {}        // TODO
+#include "game/game.h"
+#include "platform/numform.h"
+
+namespace {
+
+constexpr char kEsc = 27;
+constexpr float kPollTurnCost = 0.01f;  // frames per extra poll turn
+// Stands for the key that stopped a swing: it matches no command.
+const std::string kSwingStopMarker = "\xff";
+
+std::string lowerCase(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string ext(char scan) { return std::string(1, '\0') + scan; }
+
+// One frame of the pass's pacing; a closed window ends the game at once.
+void paceFrame() {
+  kx::waitFrame();
+  if (kx::closeRequested()) exitGame();
+}
+
+void keyPoll() {
+  g.passKey.clear();
+  const float gate = (1 + g.set.delay_loops) / 100;
+  g.focusObject = g.followBowl == 1 ? g.lastDelivered : 0;
+  const int64_t last = 3 + static_cast<int64_t>(g.set.delay_loops);
+  for (int64_t i = 0; i <= last; ++i) {
+    g.pollCounter += 1;
+    if (i >= 4) {
+      g.keyReadsOwed += kPollTurnCost;
+      if (g.keyReadsOwed >= 1) {
+        g.keyReadsOwed -= 1;
+        paceFrame();
+      }
+    }
+    if (i < 50 || g.pollCounter > gate) {
+      std::string key = lowerCase(kx::inkey());
+      g.pollCounter = 0;
+      if (!key.empty()) g.passKey = key;
+      if (g.passKey == std::string(1, kEsc)) break;
+    }
+  }
+}
+
+bool accuracyToggleOn() { return static_cast<float>(kx::shiftState()) != g.keyboardFlagsSnapshot; }
+
+void setColouredBowlsFromSeason() { g.colouredBowls = g.set.scenery_mode > 3 ? 1 : 0; }
+
+}  // namespace
+
+void mainLoopPass() {
+  if (kx::closeRequested()) exitGame();
+  if constexpr (kLearn) g.set.tournament_mode = 0;
+
+  keyPoll();
+  if (g.passKey == std::string(1, kEsc)) exitPrompt();
+  if (g.passKey == "*") {
+    g.keyboardFlagsSnapshot = static_cast<float>(kx::shiftState());
+    g.passKey.clear();
+  }
+  std::string clock = kx::timeText();
+  if (clock != g.lastClockText) {
+    g.lastClockText = clock;
+    secondTick();
+  }
+  g.weightBoost = 0;
+  g.aimStep = 0.5f;
+  if (accuracyToggleOn()) g.aimStep = 0.1f;
+  if (g.passKey == " ") {
+    g.weightBoost = 3;
+    g.passKey.clear();
+  }
+  if (g.passKey.empty() || g.nextBowl > 8) {
+    g.holdTicks = advance(g.holdTicks);
+  } else if (g.holdTicks > 1 && g.deliveryHand != 0) {
+    g.releaseNow = 1;
+    g.passKey = kSwingStopMarker;
+  }
+  bool nextEndAsked = g.passKey == "n" || (g.endOver == 1 && g.demoMode == 1) ||
+                      (g.jackOut == 1 && g.demoMode == 1);
+  if (nextEndAsked && (g.set.tournament_mode == 0 || g.endOver == 1 || g.jackOut == 1) &&
+      g.gameOver == 0)
+    startEnd();
+  if (!g.passKey.empty()) keyCommands();
+  g.soundRateCounter = advance(g.soundRateCounter);
+  if (g.anyMoving == 0) turnControl();
+
+  g.anyMoving = 0;
+  for (int o = 0; o <= 8; ++o)
+    if (g.objects[o].speed > 0.1f) g.anyMoving = 1;
+  if (g.anyMoving != g.wasMoving) {
+    g.wasMoving = g.anyMoving;
+    showStatus();
+    if (g.anyMoving == 0) {
+      g.scoreDue = 1;
+      g.idleSeconds = 0;
+    }
+  }
+  if (g.gameOver == 1) showStatus();
+  if (g.anyMoving == 0)
+    for (float& m : g.pairMemory) m = 0;
+
+  for (int o = 1; o <= 8; ++o) motionStep(o);
+  motionStep(0);
+  for (int o = 1; o <= 8; ++o) normaliseHeading(o);
+  normaliseHeading(0);
+  if (g.somethingStopped != 0) redrawAllMarks();
+  renderFrame();
+  if (g.scoreDue == 1) {
+    showStatus();
+    evaluateHead();
+    g.scoreDue = 0;
+  }
+
+  if constexpr (kLearn) {
+    // The learning area lets the jack be put anywhere across the rink
+    // before the first bowl; beyond a sideline it voids the end.
+    if (g.lastDelivered == 0 && (g.passKey == "k" || g.passKey == "j")) {
+      g.objects[0].x += g.passKey == "k" ? 5.0f : -5.0f;
+      redrawPlan();
+    }
+  }
+
+  paceFrame();
+  paceFrame();
+}
+
+void keyCommands() {
+  const std::string& k = g.passKey;
+  if ((k == "+" || k == "=") && g.set.auto_speed_set < 255) {
+    g.set.auto_speed_set += 1;
+    applySpeedLevel();
+  }
+  if (k == "-" && g.set.auto_speed_set > 0) {
+    g.set.auto_speed_set -= 1;
+    applySpeedLevel();
+  }
+  if (k == "\r") {
+    toggleShotType();
+    restartBand();
+  }
+  if (k == "e" && !kLearn) {
+    g.doubleEnd = flip(g.doubleEnd);
+    showStatus();
+  }
+  if (g.set.tournament_mode == 0) practiceKeys();
+  if (k == ext('k')) {
+    adjustAim(-1);
+    g.aimShowSeconds = 5;
+    showStatus();
+  }
+  if (k == ext('m')) {
+    adjustAim(+1);
+    g.aimShowSeconds = 5;
+    showStatus();
+  }
+  if (k == "r") {
+    g.newGrassDue = 1;
+    resetGame();
+  }
+  if (k.size() == 1 && k[0] >= '1' && k[0] <= '4') selectView(k[0] - '0');
+  if (k == "a") g.colouredBowls = flip(g.colouredBowls);
+  if (k == "~" && accuracyToggleOn()) g.visiblePage = flip(g.visiblePage);
+  if (k == "o" && !kLearn) {
+    g.playDirection = g.playDirection == -1 ? 1.0f : -1.0f;
+    loadScene();
+  }
+  if (k == ext('>')) {
+    if constexpr (kLearn) {
+      if (g.set.scene_offset - 1 >= 1) g.set.scene_offset -= 1;
+      loadScene();
+    } else {
+      g.set.scenery_mode += 1;
+      applySeasonPalette();
+      if (g.set.scenery_mode > 4) {
+        g.set.scenery_mode = 1;
+        applySeasonPalette();
+      }
+    }
+    setColouredBowlsFromSeason();
+  }
+  if (g.showHelpPrompt == 1) setColouredBowlsFromSeason();
+  if (k == ext('=')) {
+    if constexpr (kLearn) {
+      g.set.scene_offset += 1;
+      loadScene();
+    } else {
+      g.set.scene_offset += 2;
+      g.newGrassDue = 1;
+      loadScene();
+      newGreenConditions();
+      g.visiblePage = 0;
+    }
+  }
+  if (k == ext('<')) runMenu();
+  if (k == ext(';')) runHelp();
+  g.showHelpPrompt = 0;
+  g.pendingNotice.clear();
+}
+
+void practiceKeys() {
+  std::string& k = g.passKey;
+  if (k == "\t" && g.anyMoving != 0) stopAll();
+  if (k == "d") {
+    g.demoMode = flip(g.demoMode);
+    if constexpr (kLearn) g.viewMode = 2 * g.demoMode;
+    k.clear();
+  }
+  if (k == ext('r') && g.lastDelivered == 0) changePcSpread(-1);
+  if (k == ext('s') && g.lastDelivered == 0) changePcSpread(+1);
+  if (k.size() == 2 && k[0] == '\0' && g.lastDelivered <= 1 && g.humanTurn == 1) {
+    int code = std::toupper(static_cast<unsigned char>(k[1]));
+    if (code > '>' && code < 'C') selectBiasClass(3 - (code - 63));
+  }
+  if (k == ";" && g.nextBowl == 1) {
+    g.redBowlsFirst = flip(g.redBowlsFirst);
+    assignSides();
+    restAll();
+    g.idleSeconds = 0;
+  }
+  if (k == "c") {
+    g.set.pc_side = other(g.set.pc_side);
+    g.idleSeconds = 0;
+  }
+  if (k == "'") {
+    g.set.vs_pc = flip(g.set.vs_pc);
+    g.idleSeconds = 3;
+  }
+  if (k == "w") newWindDirection();
+}
+
+void turnControl() {
+  const std::string& k = g.passKey;
+  g.bowlNumber = g.lastDelivered + 1;
+  g.humanTurn = 1;
+  const RinkObject& next = g.objects[idx(g.nextBowl)];
+  g.playerSlot = next.colour == g.set.pc_side ? 2 : 1;
+  if (g.demoMode == 1 || (next.colour == g.set.pc_side && g.set.vs_pc == 1)) g.humanTurn = 0;
+  applyBiasClass();
+
+  if (g.lastDelivered == 0) {
+    if (g.humanTurn == 1) {
+      if (k == ext('i')) moveJack(-1);
+      if (k == ext('q')) moveJack(+1);
+      if (k == ext('g')) moveMat(-1);
+      if (k == ext('o')) moveMat(+1);
+    } else if (g.set.tournament_mode == 1) {
+      pcMatPlacement();
+    }
+  }
+  if (g.humanTurn == 1) {
+    g.meterRedraw = 1;
+    if (g.deliveryHand != 0) swingPass();
+  }
+  if (g.humanTurn == 1 && g.nextBowl <= 8 && g.gameOver == 0 && g.jackOut == 0) {
+    if (k == ext('h')) {
+      startSwing(+1);
+      g.holdTicks = 0;
+    }
+    if (k == ext('p')) {
+      startSwing(-1);
+      g.holdTicks = 0;
+    }
+  }
+  if (g.humanTurn == 1 && g.releaseNow == 1 && g.deliveryHand != 0) {
+    g.hand = g.deliveryHand;
+    g.holdTicks = 0;
+    g.releaseNow = 0;
+    g.lastWeight = g.weight;
+    releaseBowl();
+    return;
+  }
+  drawMatMark();
+  if (g.showHelpPrompt == 1 || g.idleSeconds > 3 || g.demoMode == 1) showEndShots();
+  jackOutTest();
+  closeEnd();
+  winTest();
+  if (g.idleSeconds == 9) showStatus();
+  if (g.humanTurn == 0 && g.idleSeconds >= 4 && g.nextBowl <= 8) pcChooseShot();
+}
+
+void secondTick() {
+  g.idleSeconds = advance(g.idleSeconds);
+  windTick();
+  if (g.set.delay_loops < 0) g.set.delay_loops = 0;
+  g.speedReadoutAge = advance(g.speedReadoutAge);
+  if (g.aimShowSeconds > 0) g.aimShowSeconds -= 1;
+}
+
+void applySpeedLevel() {
+  const float s = g.set.auto_speed_set;
+  g.speedReadoutAge = 1;
+  g.set.delay_loops = 0;
+  g.set.graphics_memory = 3 * s + 5;
+  g.set.graphics_draw = 3 * s + 2;
+  if (g.set.graphics_draw > 19) g.set.graphics_draw = 19;
+  if (s > 33) {
+    const float d = 5 * (s - 33);
+    g.set.delay_loops = d * d;
+    g.set.graphics_memory = 124;
+    g.set.graphics_draw = 19;
+  }
+}
+
+void resetGame() {
+  g.playDirection = -1;
+  g.endShots[1] = g.endShots[4] = 0;
+  g.gameTotal[1] = g.gameTotal[4] = 0;
+  g.gameOver = 0;
+  g.resultSent = 0;
+  g.winnerText.clear();
+  g.matY = 318;
+  g.set.start_count = 0;
+  startEnd();
+}

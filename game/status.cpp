@@ -1,7 +1,111 @@
-// The information line: status messages, score line and shots of the end.
-#include "game/game.h"
+// The information line, text row 1: a status message in the colour of whose
+// turn it is, or the score line with the totals, aim read-out, mode marks
+// and clock; the shots of the end on its right.
+#include <string>
 
-void showStatus() {}    // TODO
-void printStatus() {}   // TODO
-void showScoreLine() {} // TODO
-void showEndShots() {}  // TODO
+#include "game/game.h"
+#include "platform/numform.h"
+
+namespace {
+
+constexpr size_t kStatusWidth = 43;
+const std::string kBlankLine(44, ' ');
+
+void printAt(int row, int col, int colour, const std::string& text) {
+  kx::color(colour);
+  kx::locate(row, col);
+  kx::print(text);
+}
+
+// The game is won: hand a win against the PC to kxmenu once, then say so.
+void gameCompleteStep() {
+  rateWonGame();
+  g.statusText =
+      g.winnerText + (kLearn ? " Game compleate, (R)esetGame? " : " Game complete, (R)esetGame. ");
+  printStatus();
+  g.set.result_pending = 0;
+  g.resultSent = 1;
+}
+
+}  // namespace
+
+void showStatus() {
+  const int nb = idx(g.nextBowl);
+  if ((g.aimShowSeconds > 0 || g.anyMoving == 1) && g.nextBowl <= 8 && g.endOver == 0) {
+    showScoreLine();
+    return;
+  }
+  const bool bowlsLeft = g.nextBowl <= 8;
+  const bool pcNext = g.objects[nb].colour == g.set.pc_side;
+  if (g.demoMode == 0 && bowlsLeft && !pcNext) {
+    g.statusText = g.set.vs_pc == 0 ? "Player-1, Your turn" : "Your bowl...";
+    g.statusColour = other(g.set.pc_side);
+  }
+  if (g.demoMode == 0 && bowlsLeft && pcNext) {
+    int remark = idx(g.pcRemarkIndex);
+    if (remark < 0 || remark >= static_cast<int>(g.pcRemarks.size())) remark = 0;
+    g.statusText = g.set.vs_pc == 0 ? "Player-2, Your turn" : g.pcRemarks[remark];
+    g.statusColour = g.set.pc_side;
+  }
+  if (g.demoMode == 0 && g.lastDelivered == 0 && pcNext && g.set.vs_pc == 1) {
+    g.statusText = "Ok, I'll go first";
+    g.statusColour = g.set.pc_side;
+  }
+  if constexpr (kLearn) {
+    if (g.showHelpPrompt == 0) {
+      g.statusText = "LEARNING AREA:   F3-NEXT F4-BACK ESC-EXIT  ";
+      g.statusColour = 8;
+    }
+  } else if (g.showHelpPrompt == 1) {
+    g.statusText = "Press [ F1 ] for HELP and instructions";
+    g.statusColour = 15;
+  }
+  // The settings had to be reset at start: say so until the first key.
+  if (!g.pendingNotice.empty() && g.showHelpPrompt == 1) {
+    g.statusText = g.pendingNotice;
+    g.statusColour = 15;
+  }
+  if (g.endOver == 0 && !bowlsLeft && g.anyMoving == 0) {
+    g.statusText = g.demoMode == 1 ? "Demo mode, Type [d] To turn mode, On/Off."
+                                   : "Calculating Final score... ";
+    g.statusColour = 3;
+  }
+  if (g.endOver == 1) {
+    g.statusText = "End over! (N)extend (R)esetGame";
+    g.statusColour = 3;
+    g.playStarted = 1;
+  }
+  if (g.jackOut == 1) g.statusText = "Jack is out! replay... (N)extend!";
+  if (g.gameOver == 1) gameCompleteStep();
+  printStatus();
+}
+
+void printStatus() {
+  if (g.statusText.size() > kStatusWidth) g.statusText.resize(kStatusWidth);
+  if (g.statusText.empty()) return;
+  printAt(1, 2, idx(g.statusColour), kBlankLine);
+  printAt(1, 2, idx(g.statusColour), g.statusText);
+  drawMessageFrame();
+}
+
+void showScoreLine() {
+  kx::locate(1, 2);
+  kx::print(kBlankLine);
+  std::string marks = kx::usingForm("#.##", (g.aimError + g.aimAngle - 90) / 3.2f) + "m ";
+  marks += static_cast<char>(158 + idx(g.set.tournament_mode));
+  marks += static_cast<char>(252 + idx(g.doubleEnd));
+  printAt(1, 24, 8, marks);
+  kx::locate(1, 33);
+  kx::print(kx::timeText().substr(0, 5));
+  printAt(1, 10, 3, "Total");
+  printAt(1, 2, 1, kx::usingForm("##", g.gameTotal[1]));
+  printAt(1, 6, 4, kx::usingForm("##", g.gameTotal[4]));
+  drawMessageFrame();
+}
+
+void showEndShots() {
+  printAt(1, 46, 3, "Score");
+  printAt(1, 53, 1, kx::usingForm("##", g.endShots[1]));
+  printAt(1, 57, 4, kx::usingForm("##", g.endShots[4]));
+  drawMessageFrame();
+}
