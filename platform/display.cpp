@@ -24,6 +24,8 @@ namespace {
 
 constexpr int kCoordLimit = 32767;
 constexpr double kTwoPi = 6.283185307179586;
+// Angles come as floats: pi as a float lies a little beyond pi.
+constexpr double kAngleSlack = 1e-6;
 
 int toPixel(float v) {
   if (!(v == v)) return -kCoordLimit;  // NaN: off the screen
@@ -62,32 +64,39 @@ void vline(uint8_t (&px)[kScreenH][kScreenW], int x, int y1, int y2, uint8_t a) 
 }
 
 // A line pen with a 16-bit dash pattern: bit 15 for the first pixel, one bit
-// further for every pixel of the line, on the screen or not.
+// further for every pixel of the line, on the screen or not, so the dashes
+// of an outline run on round its corners.
 struct Pen {
   uint8_t (&px)[kScreenH][kScreenW];
   uint8_t attr;
   uint16_t style;
-  unsigned bit = 0;
-  void dot(int x, int y) {
-    if (style & (0x8000u >> (bit++ & 15))) plot(px, x, y, attr);
-  }
+  unsigned bit = 0;  // pattern position of the next pixel
 };
 
 // Bresenham from (x1,y1) to (x2,y2), both ends included; `skipFirst` leaves
-// out the first pixel (for joined outlines).
+// out the first pixel (for joined outlines). A line and its reverse cover the
+// same pixels: the raster is always stepped from the end with the smaller
+// major coordinate, only the pattern follows the given direction.
 void penLine(Pen& pen, int x1, int y1, int x2, int y2, bool skipFirst = false) {
-  int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
-  int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
-  int err = dx + dy;
-  bool first = true;
-  for (;;) {
-    if (!(first && skipFirst)) pen.dot(x1, y1);
-    first = false;
-    if (x1 == x2 && y1 == y2) break;
-    int e2 = 2 * err;
-    if (e2 >= dy) err += dy, x1 += sx;
-    if (e2 <= dx) err += dx, y1 += sy;
+  int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
+  bool xMajor = dx >= dy;
+  bool reversed = xMajor ? x1 > x2 : y1 > y2;
+  if (reversed) std::swap(x1, x2), std::swap(y1, y2);
+  int major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+  int minorStep = xMajor ? (y2 >= y1 ? 1 : -1) : (x2 >= x1 ? 1 : -1);
+  int skip = skipFirst ? 1 : 0;
+  int d = 2 * minor - major, x = x1, y = y1;
+  for (int k = 0; k <= major; ++k) {
+    int idx = (reversed ? major - k : k) - skip;
+    if (idx >= 0 && (pen.style & (0x8000u >> ((pen.bit + unsigned(idx)) & 15)))) plot(pen.px, x, y, pen.attr);
+    if (d > 0) {
+      (xMajor ? y : x) += minorStep;
+      d -= 2 * major;
+    }
+    d += 2 * minor;
+    ++(xMajor ? x : y);
   }
+  pen.bit += unsigned(major + 1 - skip);
 }
 
 // The four mirrored pixels of each step of one quadrant of the ellipse with
@@ -273,26 +282,19 @@ void arc(float x, float y, float r, int attr, float start, float end, float aspe
   bool full = e - s >= kTwoPi;
   double span = full ? kTwoPi : wrapAngle(e - s);
   s = wrapAngle(s);
-  double eNorm = wrapAngle(s + span);
 
-  // The ellipse pixels nearest to the start and end angles always belong to
-  // the arc, so its ends are where they were asked for even on a coarse
-  // raster; with start == end that single pixel is the arc.
-  int sx = 0, sy = 0, ex = 0, ey = 0;
-  double sBest = 1e9, eBest = 1e9;
-  auto angularGap = [](double t, double u) {
-    double d = std::fabs(t - u);
-    return std::min(d, kTwoPi - d);
-  };
+  // An arc too short to hold a pixel of its own (start == end among them)
+  // is the ellipse pixel nearest to its start.
+  int sx = 0, sy = 0, drawn = 0;
+  double sBest = 1e9;
   ellipseOffsets(rx, ry, [&](int dx, int dy) {
     double t = offsetAngle(dx, dy, rx, ry);
-    double ds = angularGap(t, s), de = angularGap(t, eNorm);
-    if (ds < sBest) sBest = ds, sx = dx, sy = dy;
-    if (de < eBest) eBest = de, ex = dx, ey = dy;
-    if (span > 0 && wrapAngle(t - s) <= span) plot(px, cx + dx, cy + dy, a);
+    double gap = std::fabs(t - s);
+    gap = std::min(gap, kTwoPi - gap);
+    if (gap < sBest) sBest = gap, sx = dx, sy = dy;
+    if (span > 0 && (wrapAngle(t - s + kAngleSlack) <= span + 2 * kAngleSlack)) plot(px, cx + dx, cy + dy, a), ++drawn;
   });
-  plot(px, cx + sx, cy + sy, a);
-  if (span > 0) plot(px, cx + ex, cy + ey, a);
+  if (drawn == 0) plot(px, cx + sx, cy + sy, a);
 }
 
 // ------------------------------------------------------------------- blocks
