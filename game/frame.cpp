@@ -1,5 +1,127 @@
-// Frame composition: work page, refresh window and redraw band.
+// Frame composition: the 3-D view is drawn whole on the hidden work page
+// (page 1), then only two rectangles go to the visible page 0: a refresh
+// window around the object that matters (the fast one nearest the far end,
+// or the jack) and a full-width band that sweeps down a few rows per frame.
+// graphics_memory sizes the window, graphics_draw the band; together they
+// trade picture quality for speed.
+#include <cmath>
+
 #include "game/game.h"
 
-void renderFrame() {}  // TODO
-void restartBand() {}  // TODO
+namespace {
+
+struct WindowFactors {
+  float halfWidth, up, down;
+};
+// per windowShape: 0 mat view, 1 following a bowl (the whole view), 2 zooms
+constexpr WindowFactors kWindowFactors[3] = {{4.2f, 0.1f, 1}, {114.2f, 1112, 111}, {4.2f, 0.2f, 2}};
+
+void placeWindow() {
+  const float M = g.set.graphics_memory;
+  int shape = idx(g.windowShape);
+  if (shape < 0 || shape > 2) shape = 0;
+  const WindowFactors f = kWindowFactors[shape];
+  const float cx = g.windowCX, cy = g.windowCY, L = g.windowL;
+
+  float minW = 0, minH = 0;
+  if (g.followBowl == 0) {
+    minH = f.down * M - (f.up * M - 2.12f * L);
+    if (M < 50) minW = 2 * f.halfWidth * M;
+  }
+  float x1 = cx - f.halfWidth * M + 6 * g.playDirection;
+  if (x1 < 2) {
+    x1 = 2;
+  } else if (x1 > 472 - minW) {
+    x1 = 472 - minW;
+  }
+  float x2 = cx + f.halfWidth * M + 6 * g.playDirection;
+  if (x2 < minW + 2) {
+    x2 = minW + 2;
+  } else if (x2 > 472) {
+    x2 = 472;
+  }
+  float y1 = cy - f.up * M - 2.12f * L;
+  if (y1 < 99) {
+    y1 = 99;
+  } else if (y1 > 347 - minH) {
+    y1 = 347 - minH;
+  }
+  float y2 = cy + f.down * M;
+  if (y2 < minH + 99) {
+    y2 = minH + 99;
+  } else if (y2 > 347) {
+    y2 = 347;
+  }
+  if (y1 < 99) y1 = 99;
+
+  // A lead off every scale (no number at all) refreshes the whole view
+  // rather than an empty or inverted rectangle.
+  if (!(x1 >= 2 && x2 <= 472 && x1 <= x2 && y1 >= 99 && y2 <= 347 && y1 <= y2)) {
+    x1 = 2, y1 = 99, x2 = 472, y2 = 347;
+  }
+  g.winX1 = x1, g.winY1 = y1, g.winX2 = x2, g.winY2 = y2;
+}
+
+void advanceBand() {
+  const float G = g.set.graphics_draw;
+  if (G != g.graphicsDrawWorking) {
+    g.redrawRow = 5000;
+    g.graphicsDrawWorking = G;
+  }
+  g.redrawRow = g.redrawRow + G;
+  if (g.redrawRow + G > 247) g.redrawRow = 0;
+}
+
+void printSpeedReadout() {
+  kx::color(8);
+  kx::locate(9, 3);
+  kx::print("[");
+  kx::printNumber(g.set.auto_speed_set);
+  kx::print("]");
+  kx::printNumber(g.set.graphics_draw);
+  kx::printNumber(g.set.graphics_memory);
+  kx::printNumber(g.set.delay_loops);
+}
+
+}  // namespace
+
+void renderFrame() {
+  kx::screen(1, idx(g.visiblePage));
+  g.statusText.clear();
+  g.windowLeadY = 850;
+  g.windowShape = g.followBowl;
+
+  drawBackground();
+  updateZoomShift();
+  if (g.viewMode != 0 && g.followBowl == 0) g.windowShape = 2;
+  drawBackgroundViews();
+  drawShadows();
+  drawObjects();
+
+  placeWindow();
+  if (g.meterRedraw == 1) {
+    drawWeightMeter();
+    g.meterRedraw = 0;
+  }
+  if (g.speedReadoutAge < 8) printSpeedReadout();
+  if (g.viewMode != 0) kx::box(2, 99, 472, 347, 15);
+
+  kx::getBlock(g.winX1, g.winY1, g.winX2, g.winY2, g.windowBuffer);
+  const bool band = g.followBowl == 0;
+  if (band) {
+    advanceBand();
+    kx::getBlock(2, g.redrawRow + 99, 472, g.redrawRow + 99 + g.set.graphics_draw, g.bandBuffer);
+  }
+
+  kx::screen(0, idx(g.visiblePage));
+  kx::putBlock(g.winX1, g.winY1, g.windowBuffer, kx::Put::Pset);
+  if (band) kx::putBlock(2, g.redrawRow + 99, g.bandBuffer, kx::Put::Pset);
+  if (g.viewMode != 0) {
+    kx::box(2, 99, 472, 347, 15);
+  } else {
+    // a zero-height box: wipes the bottom edge a zoom view's frame left behind
+    kx::box(2, 347, 472, 347, 2);
+  }
+}
+
+void restartBand() { g.redrawRow = 5000; }
