@@ -111,10 +111,13 @@ void applySeasonPalette();
 void buildHeadingAspect();
 void drawShadows();
 void drawObjects();
+float outlineAspect(float heading);  // bowl outline aspect, heading folded to 0..90
 
 // ------------------------------------------------ frame.cpp
 void renderFrame();
 void restartBand();
+void placeRefreshWindow();   // winX1..winY2 from the lead, shape and graphics_memory
+void advanceBand();          // next redrawRow of the sweep
 
 // ------------------------------------------------ planmap.cpp
 void drawMark(int o);
