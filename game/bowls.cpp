@@ -21,27 +21,6 @@ int orderedObject(int entry) {
   return (o >= 0 && o <= 8) ? o : -1;
 }
 
-// Outline aspect from the heading, folded to 0..90.
-float outlineAspect(float heading) {
-  int h = idx(heading);
-  if (h < 1) {
-    h += 360;
-  } else if (h > 360) {
-    h -= 360;
-  }
-  int folded = h;
-  if (h > 90 && h <= 180) {
-    folded = 180 - h;
-  } else if (h > 180 && h <= 270) {
-    folded = h - 180;
-  } else if (h > 270) {
-    folded = 360 - h;
-  }
-  if (folded < 0) folded = 0;
-  if (folded > 95) folded = 95;
-  return g.headingAspect[folded];
-}
-
 float ringAspect(float prevHeading) {
   int m = 1 + idx((prevHeading + 0.000001f) / 7.5f);
   // the table ends at entry 52; anything past it reads as heading 0
@@ -111,6 +90,28 @@ void restoreFarEdge() {
 }
 
 }  // namespace
+
+// Narrow (1.1475) for a bowl running straight up or down the rink, round
+// (0.9225) for one rolling across; a heading of 0 counts as 360.
+float outlineAspect(float heading) {
+  int h = idx(heading);
+  if (h < 1) {
+    h += 360;
+  } else if (h > 360) {
+    h -= 360;
+  }
+  int folded = h;
+  if (h > 90 && h <= 180) {
+    folded = 180 - h;
+  } else if (h > 180 && h <= 270) {
+    folded = h - 180;
+  } else if (h > 270) {
+    folded = 360 - h;
+  }
+  if (folded < 0) folded = 0;
+  if (folded > 95) folded = 95;
+  return g.headingAspect[folded];
+}
 
 void buildHeadingAspect() {
   for (int i = 0; i < 96; ++i) g.headingAspect[i] = 0.92f + 0.0025f * (i + 1);

@@ -16,7 +16,9 @@ struct WindowFactors {
 // per windowShape: 0 mat view, 1 following a bowl (the whole view), 2 zooms
 constexpr WindowFactors kWindowFactors[3] = {{4.2f, 0.1f, 1}, {114.2f, 1112, 111}, {4.2f, 0.2f, 2}};
 
-void placeWindow() {
+}  // namespace
+
+void placeRefreshWindow() {
   const float M = g.set.graphics_memory;
   int shape = idx(g.windowShape);
   if (shape < 0 || shape > 2) shape = 0;
@@ -72,6 +74,8 @@ void advanceBand() {
   if (g.redrawRow + G > 247) g.redrawRow = 0;
 }
 
+namespace {
+
 void printSpeedReadout() {
   kx::color(8);
   kx::locate(9, 3);
@@ -98,7 +102,7 @@ void renderFrame() {
   drawShadows();
   drawObjects();
 
-  placeWindow();
+  placeRefreshWindow();
   if (g.meterRedraw == 1) {
     drawWeightMeter();
     g.meterRedraw = 0;
