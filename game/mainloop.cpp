@@ -129,7 +129,11 @@ void mainLoopPass() {
     // before the first bowl; beyond a sideline it voids the end.
     if (g.lastDelivered == 0 && (g.passKey == "k" || g.passKey == "j")) {
       g.objects[0].x += g.passKey == "k" ? 5.0f : -5.0f;
-      redrawPlan();
+      // plan marks draw only while something moves: borrow that for the jack
+      const float was = g.anyMoving;
+      g.anyMoving = 1;
+      drawMark(0);
+      g.anyMoving = was;
     }
   }
 
@@ -147,10 +151,7 @@ void keyCommands() {
     g.set.auto_speed_set -= 1;
     applySpeedLevel();
   }
-  if (k == "\r") {
-    toggleShotType();
-    restartBand();
-  }
+  if (k == "\r") toggleShotType();
   if (k == "e" && !kLearn) {
     g.doubleEnd = flip(g.doubleEnd);
     showStatus();

@@ -261,7 +261,7 @@ void playFmEffect(int n) {
   if (n < 0 || n >= static_cast<int>(g.fmEffects.size())) return;
   const std::string& effect = g.fmEffects[n];
   auto field = [](const std::string& text, size_t pos, float& v) {
-    if (text.size() < pos + 3) return false;
+    if (text.size() < pos) return false;
     v = kx::textToNum(std::string_view(text).substr(pos - 1, 4));
     return true;
   };
@@ -286,11 +286,11 @@ void loadScene() {
     kx::palette(0, 0);
     kx::color(5, 0);
     kx::cls();
-    float n = g.scene_offset + (g.playDirection == 1 ? 1.0f : 0.0f);
+    float n = g.set.scene_offset + (g.playDirection == 1 ? 1.0f : 0.0f);
     if constexpr (kLearn) n += g.learnSceneBase;
     kx::runChild("kxloader.exe @ " + kx::numToText(n));
     if (kx::screenCharOnPage(0, 1, 2) == 236) kx::endProgram();
-    if (g.scene_offset <= 0) {
+    if (g.set.scene_offset <= 0) {
       kx::screen(0, 1);
       captureScene(true);
       break;
