@@ -157,7 +157,10 @@ int createStateFile() {
     }
     if (fd >= 0) fchmod(fd, 0600);
   }
-  if (fd < 0) fd = memfd_create("kx-console", MFD_CLOEXEC);
+  if (fd < 0) {
+    fd = memfd_create("kx-console", MFD_CLOEXEC);
+    if (fd >= 0) fchmod(fd, 0600);  // a memfd starts as 0777
+  }
   return moveHigh(fd);
 }
 

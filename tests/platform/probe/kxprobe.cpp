@@ -1,0 +1,156 @@
+// A small program on the console for the end-to-end tests of the console
+// runtime. The first word of its command tail picks what it does; as a
+// child of itself it leaves marks for its parent to read back.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/console_runtime.h"
+#include "platform/platform.h"
+
+namespace {
+
+std::string firstWord(const std::string& s) { return s.substr(0, s.find(' ')); }
+
+void out(const std::string& line) {
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+// Child: shows how it was started, leaves character 250 at row 10, column 1
+// and attribute 12 at pixel (100, 200), lets five frames pass.
+void child(int argc) {
+  out("child argc=" + std::to_string(argc) + " tail=[" + kx::commandTail() + "] top=" +
+      std::to_string(kx::isTopLevel()));
+  kx::locate(10, 1);
+  kx::print("\xFA");
+  kx::pset(100, 200, 12);
+  kx::waitFrames(5);
+  kx::endProgram();
+}
+
+void parent() {
+  kx::screen(0, 0);
+  kx::cls();
+  kx::print("PARENT");
+  int status = kx::runChild("KXPROBE.EXE child @  3");
+  out("mark=" + std::to_string(kx::screenChar(10, 1)) +
+      " pixel=" + std::to_string(kx::point(100, 200)) + " status=" + std::to_string(status) +
+      " frames=" + std::to_string(kx::frameCount()) + " top=" + std::to_string(kx::isTopLevel()));
+  out("fail status=" + std::to_string(kx::runChild("kxprobe fail")));
+  kx::runChild("NOSUCH.EXE 1 2");
+  out("not reached");
+}
+
+// Echoes a line, then every key as its codes and the shift byte, until the
+// run is closed.
+void keys() {
+  kx::screen(0, 0);
+  kx::print("READY");
+  kx::locate(2, 1);
+  std::string line = kx::lineInput();
+  kx::locate(3, 1);
+  kx::print("LINE[" + line + "]");
+  int row = 4;
+  while (!kx::closeRequested()) {
+    std::string k = kx::inkey();
+    if (k.empty()) {
+      kx::locate(25, 1);
+      kx::print("SHIFT " + std::to_string(kx::shiftState()) + "  ");
+      kx::waitFrame();
+      continue;
+    }
+    std::string codes = "K";
+    for (char c : k) codes += " " + std::to_string(uint8_t(c));
+    kx::locate(row, 1);
+    kx::print(codes);
+    if (row < 20) ++row;
+  }
+  kx::locate(22, 1);
+  kx::print("CLOSED " + kx::timeText() + " " + kx::dateText());
+  kx::endProgram();
+}
+
+void idle() {
+  kx::print("WAITING");
+  while (!kx::closeRequested()) kx::waitFrame();
+  kx::endProgram();
+}
+
+void sound() {
+  kx::tone(38, 0.4f);
+  kx::waitFrame();
+  kx::tone(200, 1);
+  kx::beep();
+  kx::fmWrite(0xB0, 0x31);
+  kx::waitFrames(2);
+  kx::runChild("kxprobe childsound");
+  kx::waitFrame();
+  kx::tone(600, 2.75f);
+  kx::endProgram();
+}
+
+void childSound() {
+  kx::waitFrame();
+  kx::fmWrite(0x20, 1);
+  kx::endProgram();
+}
+
+// How this program holds the console: its descriptor's target and mode.
+void state(bool recurse) {
+  int fd = kx::rt::consoleFd();
+  char link[512] = {};
+  std::string self = "/proc/self/fd/" + std::to_string(fd);
+  ssize_t n = readlink(self.c_str(), link, sizeof link - 1);
+  struct stat st {};
+  fstat(fd, &st);
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%03o", unsigned(st.st_mode & 0777));
+  out(std::string(recurse ? "parent" : "child") + " fd=" + std::to_string(fd) + " target=" +
+      std::string(link, n > 0 ? size_t(n) : 0) + " mode=" + mode + " size=" +
+      std::to_string(st.st_size));
+  if (recurse) kx::runChild("kxprobe childstate");
+  kx::endProgram();
+}
+
+// Four coloured quarters and a line of text, shown until the run closes.
+void draw() {
+  kx::screen(0, 0);
+  kx::palette(14, 62);
+  kx::fillBox(0, 0, 319, 174, 4);
+  kx::fillBox(320, 0, 639, 174, 2);
+  kx::fillBox(0, 175, 319, 349, 1);
+  kx::fillBox(320, 175, 639, 349, 14);
+  kx::locate(13, 35);
+  kx::print("WINDOW");
+  while (!kx::closeRequested()) kx::waitFrame();
+  kx::endProgram();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  kx::consoleStart(argc, argv);
+  std::string mode = firstWord(kx::commandTail());
+  if (mode == "child") child(argc);
+  if (mode == "parent") parent();
+  if (mode == "fail") kx::runtimeError(5, "PROBE");
+  if (mode == "keys") keys();
+  if (mode == "idle") idle();
+  if (mode == "idlechild") {
+    kx::print("PARENT");
+    out("child status=" + std::to_string(kx::runChild("kxprobe idle")));
+    kx::endProgram();
+  }
+  if (mode == "sound") sound();
+  if (mode == "childsound") childSound();
+  if (mode == "state") state(true);
+  if (mode == "childstate") state(false);
+  if (mode == "draw") draw();
+  if (mode == "return") return 0;  // leaves main() without endProgram()
+  std::fprintf(stderr, "kxprobe: unknown mode \"%s\"\n", mode.c_str());
+  return 1;
+}
