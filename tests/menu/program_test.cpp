@@ -1,0 +1,341 @@
+// Whole runs of kxmenu from dist/: a key script on the virtual clock, then
+// the snapshot cells and the files it left, line by line.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "menu_fixture.h"
+
+using namespace menutest;
+
+namespace {
+
+const char* const kDefaultTmp =
+    "14,0,0,1,1,2,0,0,0,.5,.5\r\n"
+    "2,1,1,21,25,30,45,0,40,60,98,3,19,160,38,150,0,98,0,4,1,0\r\n";
+
+// A won tournament game: suggested settings, handicap 0, 21 to 10.
+const char* const kWonTmp =
+    "14,0,0,1,1,0,4,21,10,.5,.5\r\n"
+    "2,1,1,21,25,30,45,0,40,60,98,3,19,160,44,150,1,98,1,4,1,0\r\n";
+
+// Cells of a .txt snapshot: 25 rows of 80 characters per page.
+struct Snapshot {
+  int visible = -1;
+  std::vector<std::vector<std::string>> rows[2];  // [page][row - 1][col - 1]
+
+  // Cells from (row, col) as UTF-8.
+  std::string text(int page, int row, int col, int len) const {
+    std::string s;
+    for (int c = col; c < col + len; ++c) s += rows[page].at(row - 1).at(c - 1);
+    return s;
+  }
+  std::string line(int page, int row) const { return text(page, row, 1, 80); }
+  bool shows(int page, const std::string& what) const {
+    for (int r = 1; r <= 25; ++r)
+      if (line(page, r).find(what) != std::string::npos) return true;
+    return false;
+  }
+};
+
+std::vector<std::string> utf8Chars(const std::string& s) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    out.push_back(s.substr(i, n));
+    i += n;
+  }
+  return out;
+}
+
+Snapshot readSnapshot(const std::string& file) {
+  Snapshot snap;
+  std::vector<std::string> lines;
+  std::stringstream ss(readFile(file));
+  for (std::string l; std::getline(ss, l);) lines.push_back(l);
+  if (lines.size() < 54) {
+    ADD_FAILURE() << file << " is not a snapshot";
+    return snap;
+  }
+  std::sscanf(lines[0].c_str(), "visible %d", &snap.visible);
+  for (int page = 0; page < 2; ++page) {
+    for (int r = 0; r < 25; ++r) {
+      std::vector<std::string> cells = utf8Chars(lines[3 + page * 26 + r]);
+      cells.resize(80, " ");
+      snap.rows[page].push_back(cells);
+    }
+  }
+  return snap;
+}
+
+class Program : public InTempDir {
+ protected:
+  // Runs kxmenu here with the key script; the exit status, or -1.
+  int run(const std::string& script) {
+    writeFile("keys.txt", script);
+    pid_t pid = fork();
+    if (pid == 0) {
+      unsetenv("DISPLAY");
+      unsetenv("WAYLAND_DISPLAY");
+      setenv("KX_VIDEO", "none", 1);
+      setenv("KX_CLOCK", "virtual", 1);
+      setenv("KX_SEED", "1", 1);
+      setenv("KX_KEYS", "keys.txt", 1);
+      setenv("KX_SNAPDIR", ".", 1);
+      setenv("KX_SOUNDLOG", "sound.log", 1);
+      execl(KX_DIST "/kxmenu", "kxmenu", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        ADD_FAILURE() << "kxmenu did not end";
+        return -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  void handOver(const std::string& tmp) {
+    writeFile("KXMENU.TMP", tmp);
+    fs::copy_file(KX_DIST "/KXPLAYER.ID", "KXPLAYER.ID");
+    fs::copy_file(KX_DIST "/kx-world.txt", "kx-world.txt");
+  }
+
+  bool soundLogHas(const std::string& what) {
+    return readFile("sound.log").find(what) != std::string::npos;
+  }
+};
+
+}  // namespace
+
+TEST_F(Program, EscLeavesTheMarkAndNoHandOffFile) {
+  handOver(kDefaultTmp);
+  ASSERT_EQ(run("waitfor GAME-SETTINGS\nsnap editor\nkey esc\n"), 0);
+  Snapshot editor = readSnapshot("editor.txt");
+  EXPECT_EQ(editor.visible, 1);
+  EXPECT_EQ(editor.text(1, 1, 18, 15), "MYRATING:   0.0");
+  EXPECT_EQ(editor.text(1, 8, 2, 30), " AUTOMATIC SPEED SET A,B,C    ");
+  EXPECT_EQ(editor.text(1, 8, 64, 15), "             14");
+  EXPECT_EQ(editor.text(1, 16, 63, 1), "≈");
+  EXPECT_EQ(editor.text(1, 16, 52, 1), "±");
+  EXPECT_EQ(editor.text(1, 24, 12, 1), "↑");
+  Snapshot last = readSnapshot("final.txt");
+  EXPECT_EQ(last.visible, 0);
+  EXPECT_EQ(last.text(1, 1, 1, 1), ">");
+  EXPECT_FALSE(fs::exists("KXMENU.TMP"));
+  EXPECT_EQ(readFile("KXPLAYER.ID"), "Player\r\nAustralia\r\n");
+}
+
+TEST_F(Program, StartedByHandEndsAsAfterEsc) {
+  ASSERT_EQ(run(""), 0);
+  EXPECT_EQ(readSnapshot("final.txt").text(1, 1, 1, 1), ">");
+  EXPECT_FALSE(fs::exists("KXMENU.TMP"));
+  EXPECT_FALSE(fs::exists("KXPLAYER.ID"));  // nothing to write it from
+  // a damaged hand-off file: deleted, and the same end
+  writeFile("KXMENU.TMP", "14,0,0\r\n");
+  fs::copy_file(KX_DIST "/KXPLAYER.ID", "KXPLAYER.ID");
+  ASSERT_EQ(run(""), 0);
+  EXPECT_EQ(readSnapshot("final.txt").text(1, 1, 1, 1), ">");
+  EXPECT_FALSE(fs::exists("KXMENU.TMP"));
+}
+
+TEST_F(Program, NumberEntryChecksAndSave) {
+  handOver(kDefaultTmp);
+  std::string down13;
+  for (int i = 0; i < 13; ++i) down13 += " down";
+  ASSERT_EQ(run("waitfor GAME-SETTINGS\n"
+                "key up up up up enter\n"       // row 1
+                "waitfor Typing nothing\n"
+                "type abc\n"                     // no number: 0
+                "key enter\n"
+                "key down down enter\n"          // row 3
+                "waitfor Typing nothing\n"
+                "snap prompt\n"
+                "type abc\n"                     // 0 is below 5
+                "key enter\n"
+                "waitfor ERROR! Keep within number range\n"
+                "snap error\n"
+                "type 2.5\n"
+                "key enter\n"
+                "wait 5\n"
+                "type 60\n"
+                "key enter\n"
+                "key" + down13 + " enter\n"      // row 16
+                "waitfor Typing nothing\n"
+                "type 35\n"
+                "key enter\n"
+                "key space enter\n"),
+            0);
+  Snapshot prompt = readSnapshot("prompt.txt");
+  EXPECT_EQ(prompt.text(1, 20, 2, 57), " Enter Number between 5 and 164 - Use no decimals.       ");
+  EXPECT_EQ(prompt.text(1, 21, 2, 58), " Typing nothing + ENTER keeps original." + std::string(11, ' ') + "|-- Stop");
+  EXPECT_EQ(prompt.text(1, 6, 63, 16), "-->           38");
+  Snapshot error = readSnapshot("error.txt");
+  EXPECT_EQ(error.text(1, 23, 2, 38), " ERROR! Keep within number range...   ");
+  EXPECT_TRUE(soundLogHas(" tone 200 1"));
+  std::vector<std::string> tmp = crlfLines("KXMENU.TMP");
+  ASSERT_EQ(tmp.size(), 2u);
+  EXPECT_EQ(tmp[0], "14,0,0,1,1,2,0,0,0,3.5,3.5");
+  EXPECT_EQ(tmp[1], "0,1,1,21,25,30,45,0,40,60,98,3,19,160,60,150,0,98,0,4,1,0");
+  EXPECT_EQ(readFile("KXPLAYER.ID"), "Player\r\nAustralia\r\n");
+  EXPECT_NE(readSnapshot("final.txt").text(1, 1, 1, 1), ">");
+}
+
+TEST_F(Program, DelayMaximumIsPromptedInExponentForm) {
+  handOver(kDefaultTmp);
+  ASSERT_EQ(run("waitfor GAME-SETTINGS\nkey up up up enter\nwaitfor Typing nothing\n"
+                "snap prompt\ntype 999999999\nkey enter\nkey space enter\n"),
+            0);
+  EXPECT_EQ(readSnapshot("prompt.txt").text(1, 20, 2, 34), " Enter Number between 0 and 1E+09 ");
+  std::vector<std::string> tmp = crlfLines("KXMENU.TMP");
+  ASSERT_EQ(tmp.size(), 2u);
+  EXPECT_EQ(tmp[0], "14,1E+09,0,1,1,2,0,0,0,.5,.5");
+}
+
+TEST_F(Program, TournamentSwitchClearsScoresAndLocks) {
+  handOver("14,0,0,1,1,2,0,5,3,.5,.5\r\n"
+           "2,1,1,21,25,30,45,0,40,60,98,3,19,160,38,150,0,98,0,4,1,0\r\n");
+  std::string down12;
+  for (int i = 0; i < 12; ++i) down12 += " down";
+  ASSERT_EQ(run("waitfor GAME-SETTINGS\n"
+                "key" + down12 + " enter\n"    // row 17
+                "waitfor Typing nothing\n"
+                "type 1\nkey enter\n"
+                "key up enter\n"                // row 16: locked now
+                "wait 10\nsnap locked\n"
+                "key down enter\n"
+                "waitfor Typing nothing\n"
+                "type 0\nkey enter\n"           // back to practice
+                "key space enter\n"),
+            0);
+  Snapshot locked = readSnapshot("locked.txt");
+  EXPECT_FALSE(locked.shows(1, "Typing nothing"));
+  EXPECT_EQ(locked.text(1, 19, 63, 2), "+ ");
+  EXPECT_EQ(locked.text(1, 21, 53, 20), " V S80 B1 W150 T0-0 ");
+  std::vector<std::string> tmp = crlfLines("KXMENU.TMP");
+  ASSERT_EQ(tmp.size(), 2u);
+  EXPECT_EQ(tmp[0], "14,0,0,1,1,2,0,0,0,.5,.5");  // scores stay 0
+  EXPECT_EQ(tmp[1], "2,1,1,21,25,30,45,0,40,60,98,3,19,160,38,150,0,98,0,4,1,0");
+}
+
+TEST_F(Program, SpeedSetToZero) {
+  handOver(kDefaultTmp);
+  ASSERT_EQ(run("waitfor GAME-SETTINGS\nkey enter\nwaitfor Typing nothing\n"
+                "type 0\nkey enter\nwait 3\nsnap after\nkey space enter\n"),
+            0);
+  Snapshot after = readSnapshot("after.txt");
+  EXPECT_EQ(after.text(1, 5, 64, 15), "              0");
+  EXPECT_EQ(after.text(1, 6, 64, 15), "              5");
+  EXPECT_EQ(after.text(1, 7, 64, 15), "              2");
+  std::vector<std::string> tmp = crlfLines("KXMENU.TMP");
+  ASSERT_EQ(tmp.size(), 2u);
+  EXPECT_EQ(tmp[0], "0,0,0,1,1,2,0,0,0,.5,.5");
+  EXPECT_EQ(tmp[1], "2,1,1,21,25,30,45,0,40,60,98,3,2,160,5,150,0,98,0,4,1,0");
+}
+
+TEST_F(Program, WonGameIsRatedAndEntersTheWorldList) {
+  handOver(kWonTmp);
+  ASSERT_EQ(run("waitfor Congratulations\n"
+                "snap congratulations\n"
+                "key space\n"
+                "wait 3\n"
+                "snap name\n"
+                // name cut down to "P": too short, the name stays
+                "key backspace backspace backspace backspace backspace enter\n"
+                "wait 3\n"
+                "key backspace backspace backspace backspace backspace backspace backspace "
+                "backspace backspace\n"
+                "type Ch\"i<le\n"
+                "key enter\n"
+                "wait 3\n"
+                "snap ranked\n"
+                "key space\n"),
+            0);
+  Snapshot name = readSnapshot("name.txt");
+  EXPECT_EQ(name.text(1, 8, 3, 3), " 3 ");
+  EXPECT_EQ(name.text(1, 8, 9, 9), "Player<  ");
+  EXPECT_EQ(name.text(1, 8, 70, 7), "  998.0");
+  EXPECT_EQ(name.text(1, 17, 4, 11), "N    Player");
+  Snapshot ranked = readSnapshot("ranked.txt");
+  EXPECT_EQ(ranked.text(1, 8, 51, 6), "Chile ");
+  EXPECT_EQ(ranked.text(1, 8, 9, 7), "Player ");
+  std::vector<std::string> w = crlfLines("kx-world.txt");
+  ASSERT_EQ(w.size(), 91u);
+  EXPECT_EQ(w[3].substr(0, 6), " 998.0");
+  EXPECT_EQ(w[4].substr(0, 14), "10,21,0,1,0,4,");
+  EXPECT_EQ(w[11], "2,\"Hamish McCrae\",\"Scotland\",1018.7");
+  std::vector<std::string> tmp = crlfLines("KXMENU.TMP");
+  ASSERT_EQ(tmp.size(), 2u);
+  const std::string rating = tmp[1].substr(tmp[1].rfind(',') + 1);
+  EXPECT_EQ(rating.substr(0, 5), "998.0");
+  EXPECT_EQ(w[12], "3,\"Player\",\"Chile\"," + rating);
+  EXPECT_EQ(w[13], "4,\"Pieter van Dijk\",\"Netherlands\",967.2");
+  EXPECT_EQ(w[18], "9,\"Priya Raman\",\"Canada\",703.6");  // the ninth pushed out
+  EXPECT_EQ(w[28], "Current position  3 ");
+  std::vector<std::string> best = crlfLines("kx-best.txt");
+  ASSERT_EQ(best.size(), 27u);
+  for (int i = 0; i < 27; ++i) EXPECT_EQ(best[i], w[i]) << "line " << i + 1;
+  EXPECT_EQ(tmp[0], "14,0,0,1,1,0,4,21,10,.5,.5");
+  EXPECT_EQ(tmp[1], "2,1,1,21,25,30,45,0,40,60,98,3,19,160,44,150,1,98,0,4,1," + rating);
+  EXPECT_EQ(readFile("KXPLAYER.ID"), "Player\r\nChile\r\n");
+  EXPECT_NE(readSnapshot("final.txt").text(1, 1, 1, 1), ">");
+}
+
+TEST_F(Program, PrintoutOnlyWithEnter) {
+  handOver(kDefaultTmp);
+  ASSERT_EQ(run("waitfor GAME-SETTINGS\nkey S\nwaitfor Create KX-XDATA.TXT\nsnap confirm\n"
+                "key x\nwait 3\n"),
+            0);
+  EXPECT_FALSE(fs::exists("KX-XDATA.TXT"));
+  EXPECT_TRUE(soundLogHas(" tone 600 0.4"));
+  Snapshot confirm = readSnapshot("confirm.txt");
+  EXPECT_EQ(confirm.text(1, 2, 2, 25), " SAVE DATA : MENU SCREEN ");
+  EXPECT_EQ(confirm.text(1, 3, 2, 1), "▒");
+  EXPECT_EQ(confirm.text(1, 9, 1, 22), " Create KX-XDATA.TXT ?");
+
+  writeFile("KXMENU.TMP", kDefaultTmp);
+  ASSERT_EQ(run("waitfor GAME-SETTINGS\nkey s\nwaitfor Create KX-XDATA.TXT\nkey enter\n"
+                "waitfor RESAVE-SETUP!\nkey esc\n"),
+            0);
+  std::vector<std::string> p = crlfLines("KX-XDATA.TXT");
+  ASSERT_EQ(p.size(), 53u);
+  EXPECT_EQ(p[1].substr(16, 15), "MYRATING:   0.0");
+  EXPECT_EQ(p[28].substr(0, 22), " KX-BOWL WORLD RANKING");
+  EXPECT_EQ(p[32].substr(7, 15), "Margaret Thorne");
+}
+
+TEST_F(Program, ResetAndWorldFileKeys) {
+  handOver(kDefaultTmp);
+  writeFile("KXPLAYER.ID", "Kim\nKorea\n");  // LF only: a rewrite would show
+  ASSERT_EQ(run("waitfor GAME-SETTINGS\nkey @\n"), 0);
+  std::vector<std::string> tmp = crlfLines("KXMENU.TMP");
+  ASSERT_EQ(tmp.size(), 2u);
+  EXPECT_EQ(tmp[1], "2,1,1,21,25,30,45,100,40,60,98,3,19,160,38,150,0,98,0,4,1,100");
+  EXPECT_TRUE(soundLogHas(" tone 200 1"));
+  EXPECT_EQ(readFile("KXPLAYER.ID"), "Kim\nKorea\n");
+
+  fs::remove("kx-world.txt");
+  ASSERT_EQ(run("waitfor GAME-SETTINGS\nkey K\n"), 0);
+  EXPECT_FALSE(fs::exists("KXMENU.TMP"));
+  EXPECT_EQ(readFile("KXPLAYER.ID"), "Kim\nKorea\n");
+  std::vector<std::string> w = crlfLines("kx-world.txt");
+  ASSERT_EQ(w.size(), 91u);
+  EXPECT_EQ(w[19], "0,\"Kim\",\"Korea\",100");
+  EXPECT_NE(readSnapshot("final.txt").text(1, 1, 1, 1), ">");
+}
+
+TEST_F(Program, ClosingTheWindowDuringEntryEndsAsEsc) {
+  handOver(kDefaultTmp);
+  ASSERT_EQ(run("waitfor GAME-SETTINGS\nkey enter\nwaitfor Typing nothing\ntype 7\nclose\n"), 0);
+  EXPECT_EQ(readSnapshot("final.txt").text(1, 1, 1, 1), ">");
+  EXPECT_FALSE(fs::exists("KXMENU.TMP"));
+}
