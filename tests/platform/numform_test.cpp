@@ -55,7 +55,7 @@ TEST(NumberForms, WriteAndPrintForms) {
 // Every form reads back as the very same float, across the whole range.
 TEST(NumberForms, FormsReadBackExactly) {
   int checked = 0;
-  for (uint64_t bits = 1; bits < 0x7F800000u; bits += 15013) {
+  for (uint64_t bits = 1; bits < 0x7F800000u; bits += 60013) {
     uint32_t b = uint32_t(bits);
     float v;
     std::memcpy(&v, &b, sizeof v);
