@@ -339,3 +339,16 @@ TEST_F(Program, ClosingTheWindowDuringEntryEndsAsEsc) {
   EXPECT_EQ(readSnapshot("final.txt").text(1, 1, 1, 1), ">");
   EXPECT_FALSE(fs::exists("KXMENU.TMP"));
 }
+
+TEST_F(Program, ClosingDuringTheRatingStillHandsTheResultBack) {
+  handOver(kWonTmp);
+  // the window closes at the congratulations: every wait lets it through
+  ASSERT_EQ(run("waitfor Congratulations\nclose\n"), 0);
+  std::vector<std::string> tmp = crlfLines("KXMENU.TMP");
+  ASSERT_EQ(tmp.size(), 2u);
+  EXPECT_EQ(tmp[1].substr(0, 56), "2,1,1,21,25,30,45,0,40,60,98,3,19,160,44,150,1,98,0,4,1,");
+  std::vector<std::string> w = crlfLines("kx-world.txt");
+  ASSERT_EQ(w.size(), 91u);
+  EXPECT_EQ(w[12].substr(0, 27), "3,\"Player\",\"Australia\",998.");
+  EXPECT_EQ(readFile("KXPLAYER.ID"), "Player\r\nAustralia\r\n");
+}
