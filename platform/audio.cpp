@@ -205,6 +205,16 @@ void audioStart() {
 
 void audioStop() {
   if (!mix.device) return;
+  // Let queued tones finish (a program that beeps and ends is still heard),
+  // but never hold the exit for long.
+  soundDrain();
+  for (int waited = 0; waited < 1500; waited += 10) {
+    SDL_LockAudioDevice(mix.device);
+    bool idle = mix.current.samples <= 0 && mix.queued == 0;
+    SDL_UnlockAudioDevice(mix.device);
+    if (idle) break;
+    SDL_Delay(10);
+  }
   storeShared(con().audioOpen, 0);
   SDL_CloseAudioDevice(mix.device);
   mix.device = 0;

@@ -2,6 +2,7 @@
 // scripts, checked through stdout, exit status, snapshots and the sound log.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <cstdlib>
 
 #include "console_harness.h"
 #include "platform/console_state.h"
@@ -314,6 +315,45 @@ TEST(ConsoleWindow, RealWindowUnderXvfbShowsTheVisiblePage) {
   waitpid(server, nullptr, 0);
   EXPECT_EQ(r.status, 0) << r.err;
   expectShotMatchesSnapshot(dir, "shot");
+}
+
+}  // namespace
+
+namespace {
+
+// SDL's disk driver records what the mixer plays: the speaker's tones come
+// out one after another at their pitch (beep 800 Hz), none cut short by the
+// program's end.
+TEST(ConsoleSound, TonesPlayInOrderThroughTheMixer) {
+  TempDir dir;
+  auto env = headless(dir);
+  env["KX_VIDEO"] = "window";
+  env["SDL_VIDEODRIVER"] = "dummy";
+  env["SDL_AUDIODRIVER"] = "disk";
+  env["SDL_DISKAUDIOFILE"] = dir / "audio.raw";
+  ProbeRun r = probe(dir, {"sound"}, env);
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::string raw = kxtest::readText(dir / "audio.raw");
+  if (raw.empty()) GTEST_SKIP() << "SDL has no disk audio driver";
+  std::vector<int16_t> s(raw.size() / 2);
+  std::memcpy(s.data(), raw.data(), s.size() * 2);
+  size_t first = 0;
+  while (first < s.size() && std::abs(s[first]) < 1000) ++first;
+  ASSERT_LT(first, s.size()) << "silence";
+  const int rate = 48000;
+  // Zero crossings between `from` and `to` seconds after the first tone.
+  auto pitch = [&](double from, double to) {
+    size_t a = first + size_t(from * rate), b = first + size_t(to * rate);
+    if (b > s.size()) return -1.0;
+    int crossings = 0;
+    for (size_t i = a + 1; i < b; ++i) crossings += (s[i - 1] < 0) != (s[i] < 0);
+    return crossings / 2.0 / (to - from);
+  };
+  // 38 Hz for 0.4 ticks, 200 Hz for 1 tick, the beep (0.25 s), 600 Hz for
+  // 2.75 ticks: 0.022, 0.055, 0.25 and 0.151 s back to back.
+  EXPECT_NEAR(pitch(0.030, 0.070), 200, 15);
+  EXPECT_NEAR(pitch(0.100, 0.300), 800, 15);
+  EXPECT_NEAR(pitch(0.340, 0.460), 600, 15);
 }
 
 }  // namespace
