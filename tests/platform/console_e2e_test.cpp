@@ -321,39 +321,59 @@ TEST(ConsoleWindow, RealWindowUnderXvfbShowsTheVisiblePage) {
 
 namespace {
 
-// SDL's disk driver records what the mixer plays: the speaker's tones come
-// out one after another at their pitch (beep 800 Hz), none cut short by the
-// program's end.
-TEST(ConsoleSound, TonesPlayInOrderThroughTheMixer) {
-  TempDir dir;
-  auto env = headless(dir);
-  env["KX_VIDEO"] = "window";
-  env["SDL_VIDEODRIVER"] = "dummy";
-  env["SDL_AUDIODRIVER"] = "disk";
-  env["SDL_DISKAUDIOFILE"] = dir / "audio.raw";
-  ProbeRun r = probe(dir, {"sound"}, env);
-  EXPECT_EQ(r.status, 0) << r.err;
-  std::string raw = kxtest::readText(dir / "audio.raw");
-  if (raw.empty()) GTEST_SKIP() << "SDL has no disk audio driver";
-  std::vector<int16_t> s(raw.size() / 2);
-  std::memcpy(s.data(), raw.data(), s.size() * 2);
-  size_t first = 0;
-  while (first < s.size() && std::abs(s[first]) < 1000) ++first;
-  ASSERT_LT(first, s.size()) << "silence";
-  const int rate = 48000;
-  // Zero crossings between `from` and `to` seconds after the first tone.
-  auto pitch = [&](double from, double to) {
-    size_t a = first + size_t(from * rate), b = first + size_t(to * rate);
+// SDL's disk driver records what the mixer plays, as 16-bit mono samples.
+struct Recording {
+  std::vector<int16_t> s;
+  size_t first = 0;  // first sample of the sound
+  static constexpr int kRate = 48000;
+  // Zero crossings between `from` and `to` seconds after the sound starts.
+  double pitch(double from, double to) const {
+    size_t a = first + size_t(from * kRate), b = first + size_t(to * kRate);
     if (b > s.size()) return -1.0;
     int crossings = 0;
     for (size_t i = a + 1; i < b; ++i) crossings += (s[i - 1] < 0) != (s[i] < 0);
     return crossings / 2.0 / (to - from);
-  };
+  }
+};
+
+bool record(const TempDir& dir, const std::string& mode, bool virtualClock, Recording& rec) {
+  auto env = headless(dir);
+  env["KX_VIDEO"] = "window";
+  env["KX_CLOCK"] = virtualClock ? "virtual" : "real";
+  env["SDL_VIDEODRIVER"] = "dummy";
+  env["SDL_AUDIODRIVER"] = "disk";
+  env["SDL_DISKAUDIOFILE"] = dir / "audio.raw";
+  ProbeRun r = probe(dir, {mode}, env);
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::string raw = kxtest::readText(dir / "audio.raw");
+  if (raw.empty()) return false;
+  rec.s.resize(raw.size() / 2);
+  std::memcpy(rec.s.data(), raw.data(), rec.s.size() * 2);
+  while (rec.first < rec.s.size() && std::abs(rec.s[rec.first]) < 300) ++rec.first;
+  EXPECT_LT(rec.first, rec.s.size()) << "silence";
+  return true;
+}
+
+// The speaker's tones come out one after another at their pitch (the beep
+// at 800 Hz), none cut short by the program's end.
+TEST(ConsoleSound, TonesPlayInOrderThroughTheMixer) {
+  TempDir dir;
+  Recording rec;
+  if (!record(dir, "sound", true, rec)) GTEST_SKIP() << "SDL has no disk audio driver";
   // 38 Hz for 0.4 ticks, 200 Hz for 1 tick, the beep (0.25 s), 600 Hz for
   // 2.75 ticks: 0.022, 0.055, 0.25 and 0.151 s back to back.
-  EXPECT_NEAR(pitch(0.030, 0.070), 200, 15);
-  EXPECT_NEAR(pitch(0.100, 0.300), 800, 15);
-  EXPECT_NEAR(pitch(0.340, 0.460), 600, 15);
+  EXPECT_NEAR(rec.pitch(0.030, 0.070), 200, 15);
+  EXPECT_NEAR(rec.pitch(0.100, 0.300), 800, 15);
+  EXPECT_NEAR(rec.pitch(0.340, 0.460), 600, 15);
+}
+
+// A held FM note sounds at the chip's own pitch: the emulator runs at the
+// device's rate, its time moving with the samples rendered.
+TEST(ConsoleSound, FmNoteSoundsAtTheChipsPitch) {
+  TempDir dir;
+  Recording rec;
+  if (!record(dir, "fm", false, rec)) GTEST_SKIP() << "SDL has no disk audio driver";
+  EXPECT_NEAR(rec.pitch(0.05, 0.25), 309.5, 8);
 }
 
 }  // namespace

@@ -93,6 +93,18 @@ void sound() {
   kx::endProgram();
 }
 
+// One held FM note: a plain sine carrier (modulator silenced), F-number 408 in
+// block 4, which the chip plays at 408 * 49716 / 2^16 = 309.5 Hz.
+void fmNote() {
+  const int regs[][2] = {{0x01, 0x20}, {0x20, 0x21}, {0x40, 0x3F}, {0x60, 0xF0}, {0x80, 0x0F},
+                         {0x23, 0x21}, {0x43, 0x00}, {0x63, 0xF0}, {0x83, 0x0F}, {0xC0, 0x01},
+                         {0xA0, 0x98}, {0xB0, 0x31}};
+  for (const auto& r : regs) kx::fmWrite(r[0], r[1]);
+  kx::waitFrames(35);
+  kx::fmWrite(0xB0, 0x11);
+  kx::endProgram();
+}
+
 void childSound() {
   kx::waitFrame();
   kx::fmWrite(0x20, 1);
@@ -147,6 +159,7 @@ int main(int argc, char** argv) {
   }
   if (mode == "sound") sound();
   if (mode == "childsound") childSound();
+  if (mode == "fm") fmNote();
   if (mode == "state") state(true);
   if (mode == "childstate") state(false);
   if (mode == "draw") draw();
