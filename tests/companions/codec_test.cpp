@@ -76,13 +76,16 @@ TEST(Codec, TheSameLineCodesDifferentlyAsFirstOrSecondLine) {
 }
 
 TEST(Codec, ControlCharactersBeforeTheFirstPrintableStayAsTheyAre) {
+  // The blank (32) is the first code above 31: from it on, everything is coded.
+  const std::string line = "\x01\x1F 2\x01";
   CodecRun run;
-  const std::string coded = codeLine("\x01\x1F" "12\x01", run, CodecDirection::Encode);
+  const std::string coded = codeLine(line, run, CodecDirection::Encode);
   ASSERT_EQ(coded.size(), 5u);
   EXPECT_EQ(coded.substr(0, 2), "\x01\x1F");
-  EXPECT_NE(coded[4], '\x01');  // the flag stays on after the first printable
+  EXPECT_NE(coded[2], ' ');
+  EXPECT_NE(coded[4], '\x01');  // the flag stays on
   CodecRun back;
-  EXPECT_EQ(codeLine(coded, back, CodecDirection::Decode), "\x01\x1F" "12\x01");
+  EXPECT_EQ(codeLine(coded, back, CodecDirection::Decode), line);
 }
 
 TEST(Codec, FileRoundTripThroughTheProgram) {
