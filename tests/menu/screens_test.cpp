@@ -335,7 +335,8 @@ TEST_F(Files, DamagedListFilesWriteBackReadable) {
   std::string junk;
   for (int i = 0; i < 10; ++i) junk += "\x01\x02 line\r\n";
   junk += "1,\"" + std::string(70, 'A') + "\",\"Ut\"opia\x7f\",880\r\n2,Bad\x03Name,Nowhere,1e40\r\n";
-  junk += std::string("\0\0\xff\xfe,\"\",,,", 12);
+  const char tail[] = "\0\0\xff\xfe,\"\",,,";
+  junk += std::string(tail, sizeof tail - 1);
   writeFile("kx-world.txt", junk);
   writeFile("kx-world.inf", "\"\"\r\n0,\"Ev\"il\",\"Q\"\"Land\",870\r\n0,x,y,nan\r\n");
   readWorldFiles();
