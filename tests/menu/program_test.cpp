@@ -352,3 +352,22 @@ TEST_F(Program, ClosingDuringTheRatingStillHandsTheResultBack) {
   EXPECT_EQ(w[12].substr(0, 27), "3,\"Player\",\"Australia\",998.");
   EXPECT_EQ(readFile("KXPLAYER.ID"), "Player\r\nAustralia\r\n");
 }
+
+TEST_F(Program, EqualRatingIsNotInsertedAndNamesItsPosition) {
+  handOver(kWonTmp);
+  // position 3 already holds exactly the rating this game earns
+  std::vector<std::string> list = crlfLines("kx-world.txt");
+  ASSERT_GE(list.size(), 20u);
+  list[12] = "3,\"Twin\",\"Peru\",998.0409";
+  std::string text;
+  for (const std::string& l : list) text += l + "\r\n";
+  writeFile("kx-world.txt", text);
+  ASSERT_EQ(run("waitfor Well done\nsnap done\nkey space\n"), 0);
+  EXPECT_EQ(readSnapshot("done.txt").text(1, 20, 4, 65),
+            "!!! Well done !!!  You have equal position 3  - check kx-best.txt");
+  std::vector<std::string> w = crlfLines("kx-world.txt");
+  ASSERT_EQ(w.size(), 91u);
+  EXPECT_EQ(w[12], "3,\"Twin\",\"Peru\",998.0409");
+  EXPECT_EQ(w[13], "4,\"Aroha Ngata\",\"New Zealand\",921.5");
+  EXPECT_EQ(w[28], "Current position  3 ");
+}
