@@ -297,7 +297,7 @@ void harbourInland() {
     disc(float(lx) + 1, 48, 3, 3, kYellow);
     hspan(lx - 2, lx + 3, 45, kDarkGrey);
   }
-  rect(kSceneX1, 75, kSceneX2, 82, kLightGrey);  // the promenade behind the railings
+  rect(kSceneX1, 75, kSceneX2, 82, kDarkGrey);  // the promenade behind the railings
   seaWall(74);
   deckChair(120, kGround, kRed, true);
   deckChair(136, kGround, kRed, false);

@@ -94,23 +94,30 @@ void play() {
   disc(jx + 1.5f, jy + 1.5f, 3.5f, 1.5f, kFoliage);
   disc(jx, jy, 3, 2.2f, kWhite);
   dot(int(jx) - 1, int(jy) - 1, kWhite);
-  // A bowl on its way, curling in from the right.
+  // A bowl on its way from the mat: out to the right, curling back in.
+  const float matY = float(kEntryY2) - 22, endY = jy + 6;
+  auto course = [&](float d, float& x, float& y) {
+    y = endY + (matY - endY) * std::pow(1 - d, 1.8f);
+    x = kVanishX + 2 + widen(y) * 34 * std::sin(3.14159265f * std::pow(d, 0.7f));
+  };
   float px = 0, py = 0;
-  for (int i = 0; i <= 60; ++i) {
-    float t = float(i) / 60;
-    float y = float(kEntryY2) - 22 - t * (float(kEntryY2) - 22 - jy - 14);
-    float x = kVanishX + 70 * widen(y) * std::sin(3.14159265f * std::pow(1 - t, 0.9f) * 0.9f) + 30 * (1 - t) * widen(y);
+  for (int i = 0; i <= 32; ++i) {
+    float x, y;
+    course(float(i) / 80, x, y);
     if (i > 0 && i % 3 != 0) kx::line(px, py, x, y, kWhite);
     px = x, py = y;
   }
-  bigBowl(kVanishX + 58, float(kFar) + 50, 10, kRed);
+  float bx, by;
+  course(0.42f, bx, by);
+  bigBowl(bx, by - 3, 7.5f, kRed);
   // The mat, and the bowls waiting beside it.
   polygon({{kVanishX - 26, float(kEntryY2) - 22}, {kVanishX + 26, float(kEntryY2) - 22}, {kVanishX + 36, float(kEntryY2)},
            {kVanishX - 36, float(kEntryY2)}},
           kDarkGrey);
   polygon({{kVanishX - 22, float(kEntryY2) - 19}, {kVanishX + 22, float(kEntryY2) - 19}, {kVanishX + 30, float(kEntryY2) - 2},
            {kVanishX - 30, float(kEntryY2) - 2}},
-          kSideBlue);
+          kBlack);
+  hspan(int(kVanishX) - 24, int(kVanishX) + 24, kEntryY2 - 20, kWhite);
   bigBowl(float(kX) + 62, float(kEntryY2) - 20, 34, kDeepBlue);
   bigBowl(float(kX) + 128, float(kEntryY2) - 6, 22, kDeepBlue);
   bigBowl(float(kX) + 366, float(kEntryY2) - 8, 20, kRed);

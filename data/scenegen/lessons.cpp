@@ -86,7 +86,7 @@ void aimLesson() {
          "nearer than his best one is a shot.", "{UP} bowls; press a key again to let go."});
   miniGreen(kDx1, kDy1, kDx2, 62, true);
   float jx = 399, jy = 38;
-  ring(jx, jy, 24, 17, kLightGrey);
+  ring(jx, jy, 24, 17, kWhite);
   bowl(jx - 9, jy + 5, true);
   bowl(jx + 13, jy - 6, true);
   bowl(jx + 17, jy + 12, false);
@@ -126,9 +126,9 @@ void weightLesson() {
   bowl(381, 43, true);
   bowl(366, 21, false);
   bowl(372, 66, false);
-  text(404, 15, "DITCH", kRed);
+  text(404, 15, "DITCH", kYellow);
   text(404, 36, "RIGHT", kSky);
-  text(404, 60, "SHORT", kYellow);
+  text(404, 60, "SHORT", kWhite);
 }
 
 void driveLesson() {
@@ -167,9 +167,9 @@ void toucherLesson() {
   kx::line(431, 34, 441, 26, kWhite);
   bowl(400, 52, false);
   text(348, 60, "TOUCHER", kSky);
-  text(420, 60, "DEAD", kRed);
+  text(420, 60, "DEAD", kYellow);
   kx::line(372, 60, 380, 36, kSky);
-  kx::line(436, 60, 436, 36, kRed);
+  kx::line(436, 60, 436, 36, kYellow);
 }
 
 void jackOutLesson() {
@@ -184,7 +184,7 @@ void jackOutLesson() {
   jack(345, 34);
   kx::line(372, 40, 350, 35, kWhite);
   arrowHead(350, 35, -22, -5, kWhite);
-  text(kDx1 + 2, 60, "OUT", kRed);
+  text(kDx1 + 2, 60, "OUT", kYellow);
   text(400, 22, "J", kSky);
   text(420, 22, "K", kSky);
   arrowHead(398, 29, -6, 0, kSky);
@@ -216,10 +216,10 @@ void matLesson() {
   miniGreen(kDx1, kDy1, kDx2, kDy2, false);
   rect(396, 68, 402, 73, kLightGrey);
   jack(399, 24);
-  const int colours[] = {kWhite, kSky, kYellow, kRed};
+  const int colours[] = {kWhite, kSky, kField, kYellow};
   for (int k = 0; k < 4; ++k) biasedPath(401, 67, 400, 28, 10.0f + 9.0f * float(k), colours[k], k % 2 == 1);
   text(kDx1 + 4, 28, "F5", kWhite);
-  text(kDx1 + 4, 44, "F8", kRed);
+  text(kDx1 + 4, 44, "F8", kYellow);
 }
 
 }  // namespace

@@ -127,7 +127,9 @@ int main(int argc, char** argv) {
   ok &= writeFile("KXSWAD.KXB", std::vector<uint8_t>(panel.begin(), panel.end()));
   if (!previewDir.empty()) {
     loadPanel(runs);
-    writePreview(previewDir + "/panel.png", pageAttributes(), {kSeasonPalettes[0], kSeasonPalettes[3]});
+    std::vector<uint8_t> attrs = pageAttributes();
+    writePreview(previewDir + "/panel.png", attrs, {kSeasonPalettes[0], kSeasonPalettes[3]});
+    writeCloseUp(previewDir + "/panel-close.png", attrs, 283, 162, 637, 179, seasons());
   }
 
   std::vector<std::vector<uint8_t>> shown;
@@ -165,7 +167,9 @@ int main(int argc, char** argv) {
     kx::getBlock(kEntryX1, kEntryY1, kEntryX2, kEntryY2, picture);
     clearPage();
     kx::putBlock(kEntryX1, kEntryY1, picture);
-    writePreview(previewDir + "/entry.png", pageAttributes(), {kEntryPalette});
+    std::vector<uint8_t> attrs = pageAttributes();
+    writePreview(previewDir + "/entry.png", attrs, {kEntryPalette});
+    writeCloseUp(previewDir + "/entry-close.png", attrs, kEntryX1, kEntryY1, kEntryX2, kEntryY2, {kEntryPalette});
   }
   return ok ? 0 : 1;
 }

@@ -30,9 +30,6 @@ void cloud(float cx, float cy, float w, float h, Rng& rng) {
   for (int i = 0; i < n; ++i) puffs[i].y = std::max(puffs[i].y, float(kSceneY1) + 2 + puffs[i].ry);
   for (int i = 0; i < n; ++i) disc(puffs[i].x, puffs[i].y + 1.5f, puffs[i].rx, puffs[i].ry, kLightGrey);
   for (int i = 0; i < n; ++i) disc(puffs[i].x, puffs[i].y, puffs[i].rx, puffs[i].ry * 0.92f, kWhite);
-  // A flat grey underside.
-  for (int x = int(cx - w * 0.45f); x <= int(cx + w * 0.45f); ++x)
-    if (kx::point(float(x), cy + h * 0.33f) == kWhite) dot(x, int(cy + h * 0.33f), kLightGrey);
 }
 
 void hills(int x1, int x2, int baseY, float height, float phase, int a, int bottomY) {
