@@ -58,14 +58,6 @@ void swingPass() {
 }
 
 void releaseBowl() {
-  // A human release takes the hand of the swing in progress; the PC's hand
-  // comes from its aim.
-  if (g.pcShooting != 1 && g.deliveryHand != 0) {
-    g.hand = g.deliveryHand;
-    g.holdTicks = 0;
-    g.lastWeight = g.weight;
-  }
-
   g.pcMatPlaced = 1;
 
   g.aimError = 0;

@@ -1,0 +1,221 @@
+// Bowl motion: stopping and snapping back, wind, bias, deceleration, the
+// heading correction and the draw order.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tests/game/fixture.h"
+
+namespace {
+
+// One object alone and rolling on a still, quiet rink.
+RinkObject& rolling(int o, float speed, float heading) {
+  kxtest::freshGame();
+  g.showHelpPrompt = 0;
+  startEnd();
+  g.set.wind_now = 0;
+  g.grassSpeed = 160;
+  g.set.vs_pc = 0;
+  RinkObject& obj = g.objects[o];
+  obj.x = 560;
+  obj.y = 150;
+  obj.drawnX = obj.prevDrawnX = 560;
+  obj.drawnY = obj.prevDrawnY = 150;
+  obj.speed = speed;
+  obj.launchSpeed = speed;
+  obj.heading = heading;
+  obj.biasHand = 1;
+  obj.live = 1;
+  if (o != 0) {
+    g.objects[0].y = 40;  // the jack out of the way
+    g.objects[0].live = 0;
+  }
+  g.anyMoving = 1;
+  return obj;
+}
+
+TEST(PhysicsMotion, GrassFactorTable) {
+  kxtest::freshGame();
+  g.grassRamp = 0;
+  buildGrassFactorTable();
+  EXPECT_NEAR(g.grassFactorTable[74], 1.0028f, 1e-5);
+  EXPECT_NEAR(g.grassFactorTable[73], 1.0076f, 1e-5);
+  EXPECT_NEAR(g.grassFactorTable[11], 1.2432f, 1e-4);
+  EXPECT_NEAR(g.grassFactorTable[111], 1.1064f, 1e-4);
+  EXPECT_EQ(g.grassFactorTable[10], 0);
+  EXPECT_EQ(g.grassFactorTable[112], 0);
+  float before60 = g.grassFactorTable[60];
+  float before111 = g.grassFactorTable[111];
+  float before59 = g.grassFactorTable[59];
+  g.grassRamp = 0.01f;
+  buildGrassFactorTable();
+  EXPECT_NEAR(g.grassFactorTable[60] - before60, 0.01f, 1e-6);  // i = 50: one ramp step
+  EXPECT_NEAR(g.grassFactorTable[111] - before111, 0.52f, 1e-5);
+  EXPECT_EQ(g.grassFactorTable[59], before59);
+}
+
+TEST(PhysicsMotion, SlowObjectStopsAndSnapsBackBeforeMoving) {
+  RinkObject& b = rolling(3, 0.05f, 90);
+  b.x = 561.5f;  // moved on since it was last drawn
+  b.y = 148.5f;
+  motionStep(3);
+  EXPECT_EQ(b.x, 560);
+  EXPECT_EQ(b.y, 150);
+  EXPECT_LE(b.speed, 0);
+  EXPECT_GT(b.speed, -1e-6f);  // a bowl below 60 loses almost nothing more
+  EXPECT_EQ(g.somethingStopped, 1);
+}
+
+TEST(PhysicsMotion, SpeedOneAndAHalfAfterACollisionStopsInTheSamePass) {
+  RinkObject& b = rolling(2, 1.5f, 90);
+  b.launchSpeed = 300;
+  g.somethingStopped = 0;
+  motionStep(2);
+  EXPECT_LE(b.speed, 0);
+  EXPECT_EQ(g.somethingStopped, 1);
+  EXPECT_EQ(b.x, b.drawnX);  // stopped where it was last drawn
+  EXPECT_EQ(b.y, b.drawnY);
+}
+
+TEST(PhysicsMotion, OnePassMovesSpeedOverStepDivisor) {
+  RinkObject& jack = rolling(0, 10, 90);
+  motionStep(0);
+  EXPECT_NEAR(jack.y, 150 - 10 / g.stepDivisor, 1e-3);
+  EXPECT_NEAR(jack.x, 560, 1e-3);
+  EXPECT_NEAR(jack.speed, 10 - 1.6f, 1e-5);
+}
+
+struct WindCase {
+  float direction;
+  float dx, dy;  // sign of the push
+};
+
+TEST(PhysicsMotion, WindPushesTheWayItsDirectionSays) {
+  const WindCase cases[] = {{90, 0, +1}, {270, 0, -1}, {0, -1, 0}, {180, +1, 0}};
+  for (const WindCase& c : cases) {
+    RinkObject& calm = rolling(0, 100, 90);
+    motionStep(0);
+    float cx = calm.x, cy = calm.y;
+    RinkObject& windy = rolling(0, 100, 90);
+    g.set.wind_now = 5;
+    g.set.wind_direction = c.direction;
+    motionStep(0);
+    float k = 2 * (100 + 0.0001f) / 300;
+    float ex = k * 0.054f * 5 * cosDeg(c.direction + 180);
+    float ey = k * 0.014f * 5 * cosDeg(c.direction + 270);
+    EXPECT_NEAR(windy.x - cx, ex, 1e-4) << c.direction;
+    EXPECT_NEAR(windy.y - cy, ey, 1e-4) << c.direction;
+    if (c.dx != 0) EXPECT_GT((windy.x - cx) * c.dx, 0.1f) << c.direction;
+    if (c.dy != 0) EXPECT_GT((windy.y - cy) * c.dy, 0.03f) << c.direction;
+  }
+}
+
+TEST(PhysicsMotion, TheJackNeverTurnsButABowlCurlsWithItsHand) {
+  RinkObject& jack = rolling(0, 250, 90);
+  for (int i = 0; i < 5; ++i) motionStep(0);
+  EXPECT_EQ(jack.heading, 90);
+
+  RinkObject& fore = rolling(1, 150, 90);
+  fore.biasHand = 1;
+  motionStep(1);
+  EXPECT_LT(fore.heading, 90);  // forehand turns to smaller headings
+  EXPECT_EQ(fore.prevHeading, 90);
+
+  RinkObject& back = rolling(1, 150, 90);
+  back.biasHand = -1;
+  motionStep(1);
+  EXPECT_GT(back.heading, 90);
+}
+
+TEST(PhysicsMotion, BowlsCurlMostAsTheyDie) {
+  RinkObject& fast = rolling(1, 200, 90);
+  motionStep(1);
+  float fastTurn = 90 - fast.heading;
+  RinkObject& slow = rolling(1, 200, 90);
+  slow.speed = 20;
+  motionStep(1);
+  float slowTurn = 90 - slow.heading;
+  EXPECT_GT(fastTurn, 0);
+  EXPECT_GT(slowTurn, 2 * fastTurn);
+}
+
+struct DecelCase {
+  const char* what;
+  float vsPc, demo, colour, speed;
+  int object;
+  bool fixed;  // slowed by the data file's fixed deceleration
+};
+
+TEST(PhysicsMotion, HumanAndPcDeceleration) {
+  const DecelCase cases[] = {
+      {"human bowl vs PC", 1, 0, 1, 100, 1, false},
+      {"PC bowl", 1, 0, 4, 100, 2, true},
+      {"two players", 0, 0, 4, 100, 2, false},
+      {"demo", 0, 1, 1, 100, 1, true},
+      {"slow human bowl", 1, 0, 1, 30, 1, false},
+      {"slow PC bowl", 1, 0, 4, 30, 2, true},
+      {"slow jack", 1, 0, 15, 30, 0, false},
+  };
+  for (const DecelCase& c : cases) {
+    RinkObject& o = rolling(c.object, c.speed, 90);
+    g.set.vs_pc = c.vsPc;
+    g.set.pc_side = 4;
+    g.demoMode = c.demo;
+    o.colour = c.colour;
+    motionStep(c.object);
+    float d = c.fixed ? g.fixedDeceleration : 1.6f;
+    if (c.object > 0 && c.speed < 60) d = (c.speed + 0.00000001f) / 60 * d;
+    EXPECT_NEAR(o.speed, c.speed - d, 1e-4) << c.what;
+  }
+}
+
+TEST(PhysicsMotion, NormaliseHeadingCorrectsOnce) {
+  const float cases[][2] = {{725, 365}, {365, 5}, {360, 360}, {-10, 350}, {-400, -40}, {90, 90}};
+  for (const auto& c : cases) {
+    kxtest::freshGame();
+    g.objects[2].heading = c[0];
+    normaliseHeading(2);
+    EXPECT_FLOAT_EQ(g.objects[2].heading, c[1]) << c[0];
+  }
+}
+
+TEST(PhysicsMotion, StopAllFreezesEverythingInPlace) {
+  RinkObject& b = rolling(4, 120, 100);
+  motionStep(4);
+  float x = b.x, y = b.y;
+  stopAll();
+  EXPECT_EQ(b.speed, 0);
+  EXPECT_EQ(b.x, x);
+  EXPECT_EQ(b.y, y);
+
+  RinkObject& t = rolling(4, 120, 100);
+  g.set.tournament_mode = 1;
+  stopAll();
+  EXPECT_EQ(t.speed, 120);
+}
+
+TEST(PhysicsMotion, MotionOnlyWhileSomethingMoves) {
+  RinkObject& b = rolling(1, 120, 90);
+  g.anyMoving = 0;
+  motionStep(1);
+  EXPECT_EQ(b.y, 150);
+  EXPECT_EQ(b.speed, 120);
+}
+
+TEST(PhysicsMotion, DrawOrderMovesANearerObjectToTheFront) {
+  kxtest::freshGame();
+  for (int i = 0; i <= 9; ++i) g.drawOrder[i] = static_cast<float>(i);
+  for (int o = 0; o <= 8; ++o) g.objects[o].y = 344;
+  g.objects[9].y = 500;
+  g.objects[3].y = 100;  // object 4 behind it is nearer the mat
+  reorderDraw(3);
+  const float expected[] = {0, 1, 2, 4, 5, 6, 7, 8, 3};
+  for (int i = 0; i <= 8; ++i) EXPECT_EQ(g.drawOrder[i], expected[i]) << i;
+  reorderDraw(3);  // already in the front entry
+  EXPECT_EQ(g.drawOrder[8], 3);
+  g.objects[7].y = 330;  // waiting behind the mat: stays
+  reorderDraw(7);
+  EXPECT_EQ(g.drawOrder[6], 7);
+}
+
+}  // namespace
