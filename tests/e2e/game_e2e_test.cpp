@@ -1,0 +1,241 @@
+// The play edition run as a player runs it: the real companions from dist/,
+// key scripts on the virtual clock, snapshots and the saved settings.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e/e2e_support.h"
+
+namespace {
+
+using e2e::Session;
+
+// kxdetail's picture skipped with a key, then the game's first screen.
+const std::string kStart = "wait 5\nkey space\nwaitfor Press [ F1 ]\n";
+
+// Field positions (1..33) of the hand-off record.
+enum Field {
+  kSceneOffset = 4,
+  kStartCount = 7,
+  kScore1 = 8,
+  kScore4 = 9,
+  kEndScore = 15,
+  kTournament = 28,
+  kPcSide = 31,
+  kVsPc = 32,
+};
+
+float field(const std::vector<float>& rec, int pos) {
+  return rec.size() >= static_cast<size_t>(pos) ? rec[pos - 1] : -999;
+}
+
+std::vector<float> shippedWith(std::initializer_list<std::pair<int, float>> changes) {
+  std::vector<float> rec = Session::shippedSettings();
+  for (auto [pos, v] : changes) rec[pos - 1] = v;
+  return rec;
+}
+
+// Eight deliveries in a two-player game, each swing held for the same time.
+std::string playWholeEnd(const std::string& last) {
+  std::string s = "key '\nwait 10\n";
+  for (int i = 1; i <= 8; ++i) {
+    s += "key up\nwait 56\nkey up\nwait 20\n";
+    s += i < 8 ? "waitfor Your turn\nwait 10\n" : "waitfor " + last + "\n";
+  }
+  return s;
+}
+
+TEST(StartUp, CompanionsInOrderAndTheStartCount) {
+  Session run("start");
+  ASSERT_EQ(run.play("kxbowls", kStart + "snap start\n"), 0) << run.stderrText();
+  EXPECT_EQ(run.calls(), (std::vector<std::string>{
+                             "kxdetail  tmp=no",
+                             "kxhelp / 315867 tmp=no",
+                             "kxloader @  0 tmp=no",
+                             "kxloader @  2 tmp=no",
+                             "kxhelp / 592031 tmp=yes",
+                         }));
+  e2e::Snapshot start = run.snap("start");
+  EXPECT_EQ(start.visible, 0);
+  EXPECT_EQ(start.row(1).substr(0, 40), " Press [ F1 ] for HELP and instructions ");
+  EXPECT_FALSE(run.exists("KXMENU.TMP"));
+  std::vector<float> saved = run.savedSettings();
+  ASSERT_EQ(saved.size(), 33u);
+  EXPECT_EQ(field(saved, kStartCount), 1);
+
+  ASSERT_EQ(run.play("kxbowls", kStart), 0);
+  EXPECT_EQ(field(run.savedSettings(), kStartCount), 2);
+}
+
+TEST(StartUp, WithoutTheDetailMarkTheGameBeepsAndEnds) {
+  Session run("nodetail");
+  std::string before = run.read("KXMENU.CFG");
+  run.replaceCompanion("kxdetail", "exit 0\n");
+  EXPECT_EQ(run.play("kxbowls", "wait 5\nkey space\nwait 200\n"), 0);
+  EXPECT_NE(run.soundLog().find(" beep"), std::string::npos);
+  EXPECT_TRUE(run.calls().empty()) << "no companion after the failed check";
+  EXPECT_EQ(run.read("KXMENU.CFG"), before);
+
+  // With no kxdetail at all the start is a run-time error.
+  Session gone("detailgone");
+  gone.removeCompanion("kxdetail");
+  EXPECT_NE(gone.play("kxbowls", "wait 5\n"), 0);
+  EXPECT_NE(gone.stderrText().find("Error 53 at pgm-ctr:"), std::string::npos);
+}
+
+// F2, end score changed to 5 in the editor, then left with ESC or saved.
+std::string editEndScore(bool save) {
+  return "key f2\nwaitfor GAME-SETTINGS\nkey down\nkey enter\nwait 5\ntype 5\nkey enter\nwait 5\n" +
+         std::string(save ? "key space\nkey enter\n" : "key esc\n") +
+         "wait 20\nkey f1\nwait 10\nkey esc\nwait 20\n";
+}
+
+TEST(SettingsEditor, EscKeepsTheSettingsAndLeavesNoHandOffFile) {
+  Session run("f2esc");
+  ASSERT_EQ(run.play("kxbowls", kStart + editEndScore(false)), 0) << run.stderrText();
+  std::vector<std::string> calls = run.calls();
+  ASSERT_GE(calls.size(), 7u);
+  EXPECT_EQ(calls[4], "kxmenu  tmp=yes");
+  EXPECT_EQ(calls[5], "kxhelp  tmp=no");
+  EXPECT_EQ(field(run.savedSettings(), kEndScore), 21);
+}
+
+TEST(SettingsEditor, SavedChangesComeBackToTheGame) {
+  Session run("f2save");
+  ASSERT_EQ(run.play("kxbowls", kStart + editEndScore(true)), 0) << run.stderrText();
+  std::vector<std::string> calls = run.calls();
+  ASSERT_GE(calls.size(), 7u);
+  EXPECT_EQ(calls[5], "kxhelp  tmp=no");
+  EXPECT_EQ(field(run.savedSettings(), kEndScore), 5);
+}
+
+TEST(SettingsEditor, WorldFileKeyEndsTheEditorAndTheGameKeepsItsSettings) {
+  Session run("f2world");
+  run.saveSettings(shippedWith({{kEndScore, 9}}));
+  ASSERT_EQ(run.play("kxbowls", kStart + "key f2\nwaitfor GAME-SETTINGS\nkey K\nwait 30\n"
+                                         "key f1\nwait 10\nkey esc\nwait 20\n"),
+            0)
+      << run.stderrText();
+  std::vector<std::string> calls = run.calls();
+  ASSERT_GE(calls.size(), 6u);
+  EXPECT_EQ(calls[4], "kxmenu  tmp=yes");
+  EXPECT_EQ(calls[5], "kxhelp  tmp=no");
+  EXPECT_EQ(field(run.savedSettings(), kEndScore), 9);
+}
+
+TEST(SettingsEditor, TournamentModeSwitchedOnResetsTheGame) {
+  Session run("tournament");
+  run.saveSettings(shippedWith({{kStartCount, 5}, {kScore1, 2}, {kScore4, 3}}));
+  std::string toRow17;
+  for (int i = 0; i < 12; ++i) toRow17 += "key down\n";
+  ASSERT_EQ(run.play("kxbowls", kStart + "key f2\nwaitfor GAME-SETTINGS\n" + toRow17 +
+                                    "key enter\nwait 5\ntype 1\nkey enter\nwait 5\n"
+                                    "key space\nkey enter\nwait 30\n"),
+            0)
+      << run.stderrText();
+  std::vector<float> saved = run.savedSettings();
+  EXPECT_EQ(field(saved, kTournament), 1);
+  EXPECT_EQ(field(saved, kStartCount), 0) << "the reset clears the start count";
+  EXPECT_EQ(field(saved, kScore1), 0);
+  EXPECT_EQ(field(saved, kScore4), 0);
+}
+
+TEST(Scenes, F3OnTheLastPairWrapsToTheFirstAndShortensThePcWait) {
+  // "c" gives the first bowl to the PC; F3 follows at once. After the
+  // rewind the PC's four-second wait has only two seconds left.
+  const std::string script = kStart + "key c\nwait 10\nkey f3\nwait 150\nsnap after\n";
+  Session last("f3wrap");
+  last.saveSettings(shippedWith({{kSceneOffset, 5}}));
+  ASSERT_EQ(last.play("kxbowls", script), 0) << last.stderrText();
+  std::vector<std::string> calls = last.calls();
+  ASSERT_GE(calls.size(), 6u);
+  EXPECT_EQ(calls[3], "kxloader @  6 tmp=no");
+  EXPECT_EQ(calls[4], "kxloader @  8 tmp=no");
+  EXPECT_EQ(calls[5], "kxloader @  2 tmp=no");
+  EXPECT_EQ(field(last.savedSettings(), kSceneOffset), 1);
+  EXPECT_NE(last.snap("after").row(1).find("Total"), std::string::npos)
+      << "the PC's bowl should be rolling: " << last.snap("after").row(1);
+
+  Session next("f3next");
+  ASSERT_EQ(next.play("kxbowls", script), 0);
+  calls = next.calls();
+  ASSERT_GE(calls.size(), 5u);
+  EXPECT_EQ(calls[4], "kxloader @  4 tmp=no");
+  EXPECT_EQ(field(next.savedSettings(), kSceneOffset), 3);
+  EXPECT_EQ(next.snap("after").row(1).find("Total"), std::string::npos)
+      << "the PC still waits: " << next.snap("after").row(1);
+}
+
+TEST(WholeGame, AWonGameLeftWithTheSpaceBarStartsTheNextRunAtNilAll) {
+  Session run("won");
+  run.saveSettings(shippedWith({{kEndScore, 1}}));
+  ASSERT_EQ(run.play("kxbowls", kStart + playWholeEnd("Game complete") +
+                                    "snap won\nkey esc\nwait 5\nkey space\nwait 100\n"),
+            0)
+      << run.stderrText();
+  e2e::Snapshot won = run.snap("won");
+  std::string line = won.row(1).substr(1, 44);
+  EXPECT_TRUE(line == "!!! I win !!! Game complete, (R)esetGame.   " ||
+              line == "!!! You win !!! Game complete, (R)esetGame. ")
+      << line;
+  std::vector<float> saved = run.savedSettings();
+  EXPECT_EQ(field(saved, kScore1), 0);
+  EXPECT_EQ(field(saved, kScore4), 0);
+  EXPECT_EQ(field(saved, kVsPc), 0);
+
+  // An unfinished game carries its totals into the next run.
+  Session open("open");
+  open.saveSettings(shippedWith({{kEndScore, 21}}));
+  ASSERT_EQ(open.play("kxbowls", kStart + playWholeEnd("End over!") +
+                                     "snap over\nkey esc\nwait 5\nkey space\nwait 100\n"),
+            0)
+      << open.stderrText();
+  saved = open.savedSettings();
+  EXPECT_GE(field(saved, kScore1) + field(saved, kScore4), 1);
+}
+
+TEST(DamagedSettings, TheGameStartsFromTheShippedOnesAndKeepsTheBadFile) {
+  Session packer("packer");
+  packer.saveSettings(shippedWith({{kPcSide, 3}}));
+  const std::string outOfRange = packer.read("KXMENU.CFG");
+  packer.saveSettings(shippedWith({{kSceneOffset, 2}}));
+  const std::string evenScene = packer.read("KXMENU.CFG");
+  const std::string firstLine = outOfRange.substr(0, outOfRange.find('\n') + 1);
+  const struct {
+    const char* name;
+    std::string cfg;
+  } cases[] = {
+      {"garbage", std::string("\x01\x02 not a settings file at all \xff\xfe\r\n\r\n")},
+      {"one line", firstLine},
+      {"empty", ""},
+      {"pc side 3", outOfRange},
+      {"even scene offset", evenScene},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session run("damaged");
+    run.write("KXMENU.CFG", c.cfg);
+    ASSERT_EQ(run.play("kxbowls", "wait 5\nkey space\nwaitfor Settings reset: KXMENU.BAD kept\n"
+                                  "snap notice\nkey x\nwait 10\n"),
+              0)
+        << run.stderrText();
+    EXPECT_TRUE(run.snap("notice").has("Settings reset: KXMENU.BAD kept"));
+    EXPECT_EQ(run.read("KXMENU.BAD"), c.cfg);
+    std::vector<float> saved = run.savedSettings();
+    ASSERT_EQ(saved.size(), 33u);
+    EXPECT_EQ(field(saved, kPcSide), 4);
+    EXPECT_EQ(field(saved, kSceneOffset), 1);
+    EXPECT_EQ(field(saved, kEndScore), 21);
+    EXPECT_EQ(field(saved, kStartCount), 1);
+  }
+
+  Session missing("nocfg");
+  std::remove(missing.path("KXMENU.CFG").c_str());
+  ASSERT_EQ(missing.play("kxbowls", "wait 5\nkey space\nwaitfor Settings reset: no KXMENU.CFG\n"),
+            0);
+  EXPECT_FALSE(missing.exists("KXMENU.BAD"));
+  EXPECT_EQ(field(missing.savedSettings(), kStartCount), 1);
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+// The learning edition run as a player runs it, and both editions side by
+// side from the same folder contents and the same keys.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "tests/e2e/e2e_support.h"
+
+namespace {
+
+using e2e::Session;
+
+const std::string kLearnStart = "wait 5\nwaitfor Your bowl...\n";
+
+float field(const std::vector<float>& rec, int pos) {
+  return rec.size() >= static_cast<size_t>(pos) ? rec[pos - 1] : -999;
+}
+
+std::vector<std::string> loaderCalls(const Session& run) {
+  std::vector<std::string> out;
+  for (const std::string& c : run.calls())
+    if (c.rfind("kxloader", 0) == 0 || c.rfind("kxmenu", 0) == 0) out.push_back(c);
+  return out;
+}
+
+// The jack's plan mark: the only 3x3 block of attribute 15 on the map.
+int jackMarkX(const Session& run, const std::string& snap) {
+  std::vector<unsigned char> px = run.pagePixels(snap);
+  if (px.size() != 640u * 350u) return -1;
+  auto at = [&](int x, int y) { return px[static_cast<size_t>(y) * 640 + x]; };
+  for (int y = 18; y < 320; ++y)
+    for (int x = 483; x < 636; ++x) {
+      bool block = true;
+      for (int dy = -1; dy <= 1 && block; ++dy)
+        for (int dx = -1; dx <= 1 && block; ++dx) block = at(x + dx, y + dy) == 15;
+      if (block) return x;
+    }
+  return -1;
+}
+
+// Centres of bowl marks (attribute 9 or 12) on the green part of the map.
+int bowlMarkPixels(const Session& run, const std::string& snap) {
+  std::vector<unsigned char> px = run.pagePixels(snap);
+  if (px.size() != 640u * 350u) return -1;
+  int n = 0;
+  for (int y = 18; y < 290; ++y)
+    for (int x = 483; x < 636; ++x) {
+      unsigned char a = px[static_cast<size_t>(y) * 640 + x];
+      if (a == 9 || a == 12) ++n;
+    }
+  return n;
+}
+
+TEST(LearnStartUp, NeedsNoDetailCheckAndStartsInTheLearningArea) {
+  Session run("learnstart");
+  run.removeCompanion("kxdetail");
+  ASSERT_EQ(run.play("kxlearn", kLearnStart + "snap start\n"), 0) << run.stderrText();
+  EXPECT_EQ(run.calls(), (std::vector<std::string>{
+                             "kxhelp / 315867 tmp=no",
+                             "kxloader @  0 tmp=no",
+                             "kxloader @  80 tmp=no",
+                             "kxhelp / 592031 tmp=yes",
+                         }));
+  EXPECT_TRUE(run.snap("start").has("Your bowl..."));
+}
+
+TEST(LearnScenes, F4OnTheFirstSceneReloadsItAndF2LeadsBackToTheFirstPair) {
+  Session run("learnscenes");
+  ASSERT_EQ(run.play("kxlearn", kLearnStart + "key f4\nwait 10\nkey f3\nwait 10\nkey f3\nwait 10\n"
+                                              "key f2\nwaitfor GAME-SETTINGS\nkey esc\nwait 20\n"
+                                              "key f3\nwait 10\n"),
+            0)
+      << run.stderrText();
+  EXPECT_EQ(loaderCalls(run), (std::vector<std::string>{
+                                  "kxloader @  0 tmp=no",
+                                  "kxloader @  80 tmp=no",
+                                  "kxloader @  80 tmp=no",
+                                  "kxloader @  81 tmp=no",
+                                  "kxloader @  82 tmp=no",
+                                  "kxmenu  tmp=yes",
+                                  "kxloader @  81 tmp=no",
+                              }));
+}
+
+TEST(LearnJack, KMovesTheJackBeforeTheFirstBowlOnly) {
+  Session run("learnjack");
+  ASSERT_EQ(run.play("kxlearn", kLearnStart + "wait 10\nsnap j0\n"
+                                              "key k\nwait 6\nkey k\nwait 6\nkey K\nwait 10\nsnap j1\n"
+                                              "key up\nwait 8\nkey up\nwait 20\n"
+                                              "waitfor LEARNING AREA\nwait 10\nsnap j2\n"
+                                              "key k\nwait 6\nkey k\nwait 10\nsnap j3\n"),
+            0)
+      << run.stderrText();
+  int x0 = jackMarkX(run, "j0"), x1 = jackMarkX(run, "j1");
+  ASSERT_GT(x0, 0);
+  EXPECT_EQ(x1, x0 + 15);
+  EXPECT_EQ(jackMarkX(run, "j3"), jackMarkX(run, "j2"));
+}
+
+const std::string kBowlThenTournamentOn = [] {
+  std::string s = "key up\nwait 40\nkey up\nwait 20\nwaitfor Total\nwait 600\n"
+                  "snap rolled\nkey f2\nwaitfor GAME-SETTINGS\n";
+  for (int i = 0; i < 12; ++i) s += "key down\n";
+  s += "key enter\nwait 5\ntype 1\nkey enter\nwait 5\nkey space\nkey enter\nwait 10\n"
+       "snap back\nkey right\nwait 6\nsnap aim\n";
+  return s;
+}();
+
+TEST(LearnHandOff, TournamentModeFromTheEditorHasNoEffectAndScoresStayHere) {
+  Session run("learntournament");
+  std::vector<float> rec = Session::shippedSettings();
+  rec[4 - 1] = 7;  // scene offset of the play edition
+  rec[7 - 1] = 9;  // its start count
+  rec[8 - 1] = 3;  // and its totals
+  rec[9 - 1] = 5;
+  run.saveSettings(rec);
+  ASSERT_EQ(run.play("kxlearn", kLearnStart + kBowlThenTournamentOn), 0) << run.stderrText();
+  EXPECT_GT(bowlMarkPixels(run, "rolled"), 0);
+  EXPECT_GT(bowlMarkPixels(run, "back"), 0) << "no reset: the delivered bowl is still on the map";
+  EXPECT_EQ(run.snap("aim").row(1).substr(0, 60).find(kx::utf8Of(159)), std::string::npos);
+  EXPECT_NE(run.snap("aim").row(1).find(kx::utf8Of(158)), std::string::npos);
+  std::vector<float> saved = run.savedSettings();
+  EXPECT_EQ(field(saved, 4), 7);
+  EXPECT_EQ(field(saved, 7), 9);
+  EXPECT_EQ(field(saved, 8), 0);
+  EXPECT_EQ(field(saved, 9), 0);
+  EXPECT_EQ(field(saved, 28), 0);
+
+  // The play edition, same keys: the reset clears the end.
+  Session play("playtournament");
+  ASSERT_EQ(play.play("kxbowls", "wait 5\nkey space\nwaitfor Press [ F1 ]\n" + kBowlThenTournamentOn),
+            0)
+      << play.stderrText();
+  EXPECT_GT(bowlMarkPixels(play, "rolled"), 0);
+  EXPECT_EQ(bowlMarkPixels(play, "back"), 0);
+  EXPECT_EQ(field(play.savedSettings(), 28), 1);
+}
+
+TEST(BothEditions, EachBehavesAsItself) {
+  // Same folder contents, same keys: "e" toggles the ends only in play.
+  const std::string script = "wait 5\nkey space\nwait 300\nkey e\nwait 6\nkey right\nwait 6\nsnap s\n";
+  Session play("bothplay"), learn("bothlearn");
+  ASSERT_EQ(play.play("kxbowls", script), 0) << play.stderrText();
+  ASSERT_EQ(learn.play("kxlearn", script), 0) << learn.stderrText();
+
+  EXPECT_EQ(play.calls().front(), "kxdetail  tmp=no");
+  EXPECT_EQ(learn.calls().front(), "kxhelp / 315867 tmp=no");
+  EXPECT_EQ(loaderCalls(play)[1], "kxloader @  2 tmp=no");
+  EXPECT_EQ(loaderCalls(learn)[1], "kxloader @  80 tmp=no");
+
+  // Score line marks after "e": single ends in both, reached differently.
+  const std::string single = kx::utf8Of(252);
+  EXPECT_NE(play.snap("s").row(1).find(kx::utf8Of(158) + single), std::string::npos)
+      << play.snap("s").row(1);
+  EXPECT_NE(learn.snap("s").row(1).find(kx::utf8Of(158) + single), std::string::npos)
+      << learn.snap("s").row(1);
+
+  std::vector<float> p = play.savedSettings(), l = learn.savedSettings();
+  EXPECT_EQ(field(p, 7), 1) << "the play edition counts its starts";
+  EXPECT_EQ(field(l, 7), 0) << "the learning edition does not";
+}
+
+}  // namespace
