@@ -1,14 +1,16 @@
-// The play scenes: three clubs, each green seen from both of its ends.
+// The play scenes: three clubs, each green seen from both of its ends. The
+// second picture of a pair is the one a player meets first (a new game and
+// F3 show scene offset + 1), so it gets the club's best view.
 //
-// Elmwood (1, 2): a town club. From one end its white clubhouse with the
-// name board; from the other the town and church beyond the same hedge,
-// with the elms now on the right and the green-keeper's shed.
-// Harbour (3, 4): a seaside club behind a sea wall with railings. Seaward:
-// the sea, boats and a lighthouse on the headland; inland: the promenade
-// with its hotel, terraces, lamps and deck chairs.
-// Meadow Vale (5, 6): a village club behind a rail fence. One end looks to
-// the church and the thatched pavilion, the other to the windmill on the
-// hill and the wood.
+// Elmwood (1, 2): a town club. Scene 2 looks at its white clubhouse with the
+// name board; scene 1 the other way, to the town and church beyond the same
+// hedge, with the elms now on the right and the green-keeper's shed.
+// Harbour (3, 4): a seaside club behind a sea wall with railings. Scene 4
+// looks out to sea, boats and a lighthouse on the headland; scene 3 inland
+// to the promenade with its hotel, terraces, lamps and deck chairs.
+// Meadow Vale (5, 6): a village club behind a rail fence. Scene 6 looks to
+// the church and the thatched pavilion, scene 5 to the windmill on the hill
+// and the wood.
 #include <cmath>
 
 #include "data/scenegen/farend.h"
@@ -457,12 +459,12 @@ void meadowWindmillEnd() {
 
 void drawPlayScene(int n) {
   switch (n) {
-    case 1: elmwoodFromPavilionEnd(); break;
-    case 2: elmwoodFromTownEnd(); break;
-    case 3: harbourSeaward(); break;
-    case 4: harbourInland(); break;
-    case 5: meadowChurchEnd(); break;
-    case 6: meadowWindmillEnd(); break;
+    case 1: elmwoodFromTownEnd(); break;
+    case 2: elmwoodFromPavilionEnd(); break;
+    case 3: harbourInland(); break;
+    case 4: harbourSeaward(); break;
+    case 5: meadowWindmillEnd(); break;
+    case 6: meadowChurchEnd(); break;
     default: break;
   }
 }
