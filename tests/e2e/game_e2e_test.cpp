@@ -195,6 +195,41 @@ TEST(WholeGame, AWonGameLeftWithTheSpaceBarStartsTheNextRunAtNilAll) {
   EXPECT_GE(field(saved, kScore1) + field(saved, kScore4), 1);
 }
 
+TEST(WholeGame, AWinAgainstThePcIsHandedToTheEditorForRatingOnce) {
+  // Both sides are bowled by hand. A first run finds which side wins; the
+  // replay (same seed, same keys) then gives that side to the player and
+  // turns the game into one against the PC before the end closes. With
+  // these two seeds red wins the end once and blue once.
+  for (int seed : {1, 2}) {
+    SCOPED_TRACE(seed);
+    const std::vector<float> settings = shippedWith({{kEndScore, 1}});
+    Session probe("probe");
+    probe.saveSettings(settings);
+    ASSERT_EQ(probe.play("kxbowls", kStart + playWholeEnd("Game complete") + "snap won\n", seed), 0);
+    const bool redWon = probe.snap("won").has("!!! I win !!!");  // red is pc_side in the record
+
+    Session run("rated");
+    run.saveSettings(settings);
+    std::string script = kStart + playWholeEnd("Calculating");
+    if (redWon) script += "key c\nwait 4\n";
+    script += "key '\nwait 600\nsnap rating\n";
+    for (int i = 0; i < 4; ++i) script += "key enter\nwait 30\n";
+    script += "waitfor Game complete\nwait 100\nsnap won\nkey esc\nwait 5\nkey space\n";
+    ASSERT_EQ(run.play("kxbowls", script, seed), 0) << run.stderrText();
+    EXPECT_TRUE(run.snap("rating").has("WORLD RANKING", 1));
+    EXPECT_EQ(run.snap("won").row(1).substr(1, 43), "!!! You win !!! Game complete, (R)esetGame.");
+    int menuCalls = 0;
+    for (const std::string& c : run.calls())
+      if (c.rfind("kxmenu", 0) == 0) ++menuCalls;
+    EXPECT_EQ(menuCalls, 1);
+    std::vector<float> saved = run.savedSettings();
+    EXPECT_GT(field(saved, 19), 0) << "practice best from the rating";
+    EXPECT_EQ(field(saved, 30), 0);
+    EXPECT_EQ(field(saved, kScore1), 0);
+    EXPECT_EQ(field(saved, kScore4), 0);
+  }
+}
+
 TEST(DamagedSettings, TheGameStartsFromTheShippedOnesAndKeepsTheBadFile) {
   Session packer("packer");
   packer.saveSettings(shippedWith({{kPcSide, 3}}));
