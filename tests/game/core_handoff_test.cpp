@@ -33,7 +33,7 @@ void putFile(const std::string& name, const std::string& text) {
   f << text;
 }
 
-TEST(HandOffFile, WrittenInWriteFormElevenAndTwentyTwoFields) {
+TEST(GameHandOff, WrittenInWriteFormElevenAndTwentyTwoFields) {
   kxtest::freshGame();
   writeHandOff();
   EXPECT_EQ(fileText("KXMENU.TMP"), kDefaults);
@@ -54,7 +54,7 @@ TEST(HandOffFile, WrittenInWriteFormElevenAndTwentyTwoFields) {
   kx::deleteFile("KXMENU.TMP");
 }
 
-TEST(HandOffFile, ReadBackGivesTheSameSettingsAndTotals) {
+TEST(GameHandOff, ReadBackGivesTheSameSettingsAndTotals) {
   kxtest::freshGame();
   g.gameTotal[1] = 5;
   g.gameTotal[4] = 9;
@@ -93,7 +93,7 @@ std::string withField(int pos, const std::string& value) {
   return text;
 }
 
-TEST(HandOffFile, DamagedFilesAreNotTaken) {
+TEST(GameHandOff, DamagedFilesAreNotTaken) {
   const struct {
     const char* name;
     std::string text;
