@@ -30,6 +30,7 @@ void adjustAim(int direction) {
   } else {
     if (g.aimAngle <= 116) g.aimAngle = g.aimAngle + step;
   }
+  restartBand();  // the aim guide moved
 }
 
 void toggleShotType() {
