@@ -11,6 +11,9 @@
 // Meadow Vale (5, 6): a village club behind a rail fence. Scene 6 looks to
 // the church and the thatched pavilion, scene 5 to the windmill on the hill
 // and the wood.
+// Riverside (7, 8): a tournament ground behind iron railings and a stone
+// bank. Scene 8 looks over the river to the bridge, a willow on the left;
+// scene 7 to the grandstand, the willow now on the right.
 #include <cmath>
 
 #include "data/scenegen/farend.h"
@@ -256,7 +259,7 @@ void harbourInland() {
   Rng rng(202);
   sky(kSceneY1, kGround, rng);
   cloud(60, 24, 70, 16, rng);
-  cloud(400, 30, 80, 16, rng);
+  cloud(400, 22, 80, 12, rng);
   gull(300, 20);
   gull(312, 16);
   // The old town climbing the hill behind the promenade.
@@ -455,6 +458,136 @@ void meadowWindmillEnd() {
   farEnd(BankStyle::GrassBank, 2);
 }
 
+// --------------------------------------------------------------- Riverside
+
+void ironRailings() {
+  hspan(kSceneX1, kSceneX2, 84, kBlack);
+  hspan(kSceneX1, kSceneX2, 89, kBlack);
+  for (int x = 3; x <= kSceneX2; x += 5) {
+    kx::line(float(x), 83, float(x), float(kGround), kBlack);
+    dot(x, 82, kDarkGrey);
+  }
+  for (int x = 20; x <= kSceneX2; x += 60) rect(x - 1, 80, x + 1, kGround, kBlack);
+}
+
+void willow(float cx, int baseY, float w, float h, Rng& rng) {
+  rect(int(cx) - 2, baseY - int(h * 0.55f), int(cx) + 2, baseY, kOlive);
+  float top = float(baseY) - h;
+  for (int i = 0; i < 6; ++i)
+    disc(cx + float(rng.range(-30, 30)) / 100 * w, top + h * (0.18f + float(rng.range(0, 12)) / 100), w * 0.22f, h * 0.16f,
+         kFoliage);
+  // Long hanging strands, shorter towards the edges, in clumps.
+  for (int x = int(cx - w / 2); x <= int(cx + w / 2); ++x) {
+    float edge = std::fabs(float(x) - cx) / (w / 2);
+    int y1 = int(top + h * 0.15f + edge * h * 0.18f) + rng.range(0, 3);
+    int y2 = baseY - 3 - int(edge * edge * h * 0.4f) - rng.range(0, 6);
+    int clump = (x / 4) % 3;
+    for (int y = y1; y <= y2; ++y) {
+      int c = rng.chance(clump == 0 ? 45 : 20) ? kGrass : kFoliage;
+      if (y < y1 + 6 && rng.chance(12)) c = kField;
+      if (rng.chance(6)) continue;  // gaps let the light through
+      dot(x, y, c);
+    }
+  }
+}
+
+void riverView() {
+  Rng rng(401);
+  sky(kSceneY1, kGround, rng);
+  cloud(120, 26, 80, 16, rng);
+  cloud(360, 34, 70, 14, rng);
+  // The town beyond the river.
+  hills(kSceneX1, kSceneX2, 62, 12, 3.0f, kLightGrey, kGround);
+  treeLine(kSceneX1, kSceneX2, 64, 12, rng);
+  rect(396, 30, 410, 60, kLightGrey);
+  triangle({394, 30}, {412, 30}, {403, 16}, kDarkGrey);
+  // The river, the bridge and their reflections.
+  rect(kSceneX1, 64, kSceneX2, 82, kDeepBlue);
+  rect(168, 52, 392, 74, kLightGrey);
+  hspan(164, 396, 52, kWhite);
+  for (int y = 56; y <= 72; y += 4) hspan(168, 392, y, kDarkGrey);
+  for (int y = 52; y < 74; y += 4)
+    for (int x = (y / 4) % 2 ? 172 : 179; x < 392; x += 14) kx::line(float(x), float(y + 1), float(x), float(y + 3), kDarkGrey);
+  for (int cx : {214, 280, 346}) {
+    disc(float(cx), 74, 26, 15, kBlack);
+    disc(float(cx), 74, 24, 13, kDeepBlue);
+    disc(float(cx), 76, 20, 9, kBlack);
+  }
+  rect(kSceneX1, 74, kSceneX2, 82, kDeepBlue);
+  // The piers reflected in the water.
+  for (int px : {168, 247, 313, 382})
+    for (int y = 75; y <= 79; ++y)
+      for (int x = px; x <= px + 10; ++x)
+        if ((x + 2 * y) % 4 == 0) dot(x, y, kLightGrey);
+  for (int i = 0; i < 90; ++i) {
+    int x = rng.range(kSceneX1, kSceneX2), y = rng.range(66, 82);
+    hspan(x, x + rng.range(1, 4), y, kSky);
+  }
+  // A rowing boat and two swans.
+  polygon({{96, 76}, {132, 76}, {128, 80}, {100, 80}}, kRed);
+  hspan(98, 130, 77, kWhite);
+  rect(112, 70, 116, 76, kWhite);
+  disc(114, 68, 2, 2.5f, kField);
+  kx::line(100, 79, 114, 73, kOlive);
+  kx::line(128, 79, 114, 73, kOlive);
+  for (int sx : {430, 446}) {
+    disc(float(sx), 74, 5, 2.5f, kWhite);
+    kx::line(float(sx + 4), 73, float(sx + 5), 68, kWhite);
+    dot(sx + 6, 68, kRed);
+  }
+  rect(kSceneX1, 82, kSceneX2, kGround, kGrass);
+  willow(40, kGround, 76, 74, rng);
+  ironRailings();
+  standingFigure(250, kGround, 30, kWhite, kLightGrey, kWhite);
+  standingFigure(262, kGround, 28, kDeepBlue, kLightGrey, -1);
+  farEnd(BankStyle::StoneWall, 4);
+}
+
+void grandstand(Rng& rng) {
+  const int x1 = 120, x2 = 356;
+  rect(x1, 48, x2, 84, kSideRed);
+  // Tiers of seated spectators, thinning towards the back.
+  const int shirts[] = {kWhite, kWhite, kWhite, kDeepBlue, kRed, kYellow, kSky, kLightGrey};
+  for (int tier = 0; tier < 4; ++tier) {
+    int y = 55 + tier * 7;
+    hspan(x1 + 2, x2 - 2, y + 5, kLightGrey);
+    hspan(x1 + 2, x2 - 2, y + 6, kBlack);
+    for (int x = x1 + 4 + rng.range(0, 3); x < x2 - 4; x += rng.range(5, 9)) {
+      if (rng.chance(20 + (3 - tier) * 10)) continue;
+      rect(x - 1, y + 2, x + 1, y + 4, shirts[rng.range(0, 7)]);
+      dot(x, y + 1, kField);
+      dot(x, y, rng.chance(40) ? kWhite : kField);
+    }
+  }
+  for (int x = x1; x <= x2; x += 59) rect(x, 48, x + 1, 84, kWhite);
+  polygon({{float(x1 - 10), 48.5f}, {float(x2 + 10), 48.5f}, {float(x2), 40}, {float(x1), 40}}, kDarkGrey);
+  hspan(x1 - 10, x2 + 10, 48, kWhite);
+  rect(196, 25, 282, 39, kDarkGrey);
+  kx::box(196, 25, 282, 39, kWhite);
+  text(204, 25, "RIVERSIDE", kYellow);
+  flag(x1 - 2, 22, 40, kRed);
+  flag(x2 - 12, 22, 40, kDeepBlue);
+}
+
+void grandstandView() {
+  Rng rng(402);
+  sky(kSceneY1, kGround, rng);
+  cloud(80, 30, 60, 14, rng);
+  cloud(350, 22, 80, 12, rng);
+  hills(kSceneX1, kSceneX2, 64, 14, 1.1f, kLightGrey, kGround);
+  treeLine(kSceneX1, kSceneX2, 80, 14, rng);
+  poplar(30, 84, 15, 56, rng);
+  poplar(58, 84, 17, 64, rng);
+  poplar(86, 84, 14, 52, rng);
+  broadTree(386, 84, 50, 50, rng);
+  grandstand(rng);
+  rect(kSceneX1, 84, kSceneX2, kGround, kGrass);
+  willow(440, kGround, 76, 74, rng);
+  ironRailings();
+  standingFigure(24, kGround, 30, kWhite, kLightGrey, kWhite);
+  farEnd(BankStyle::StoneWall, 4);
+}
+
 }  // namespace
 
 void drawPlayScene(int n) {
@@ -465,6 +598,8 @@ void drawPlayScene(int n) {
     case 4: harbourSeaward(); break;
     case 5: meadowWindmillEnd(); break;
     case 6: meadowChurchEnd(); break;
+    case 7: grandstandView(); break;
+    case 8: riverView(); break;
     default: break;
   }
 }

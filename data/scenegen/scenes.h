@@ -8,7 +8,7 @@
 namespace scenegen {
 
 // Play scenes come in pairs: one club's green from its two ends.
-constexpr int kFirstPlayScene = 1, kLastPlayScene = 6;
+constexpr int kFirstPlayScene = 1, kLastPlayScene = 8;
 constexpr int kFirstLesson = 80, kLastLesson = 87;
 
 void drawPlayScene(int n);

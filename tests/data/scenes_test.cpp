@@ -44,7 +44,7 @@ Picture load(const std::string& name, int rows, int bottomY) {
 }
 
 const std::vector<int>& allScenes() {
-  static const std::vector<int> n = {1, 2, 3, 4, 5, 6, 80, 81, 82, 83, 84, 85, 86, 87};
+  static const std::vector<int> n = {1, 2, 3, 4, 5, 6, 7, 8, 80, 81, 82, 83, 84, 85, 86, 87};
   return n;
 }
 
@@ -79,7 +79,7 @@ TEST(ScenePictures, ExactBitmapLayoutWithEveryPixelDrawn) {
 
 TEST(ScenePictures, RunsOfScenesAreContiguousSoTheGameWrapsAround) {
   for (int n : allScenes()) EXPECT_TRUE(kx::fileExists(dist(sceneName(n)))) << n;
-  for (int n : {0, 7, 79, 88}) EXPECT_FALSE(kx::fileExists(dist(sceneName(n)))) << n;
+  for (int n : {0, 9, 79, 88}) EXPECT_FALSE(kx::fileExists(dist(sceneName(n)))) << n;
 }
 
 TEST(ScenePictures, FarBankFitsTheGreenTheGamePaints) {
@@ -107,9 +107,10 @@ TEST(ScenePictures, BothEndsOfAGreenShareTheirBankAndDitch) {
       for (int c = 0; c < kRow - 1; ++c) s.push_back(uint8_t(p.at(c, y)));
     return s;
   };
-  for (auto [a, b] : {std::pair{1, 2}, {3, 4}, {5, 6}, {80, 81}, {80, 84}, {80, 87}}) EXPECT_EQ(strip(a), strip(b)) << a << "/" << b;
+  for (auto [a, b] : {std::pair{1, 2}, {3, 4}, {5, 6}, {7, 8}, {80, 81}, {80, 84}, {80, 87}}) EXPECT_EQ(strip(a), strip(b)) << a << "/" << b;
   EXPECT_NE(strip(1), strip(3)) << "clubs differ";
   EXPECT_NE(strip(3), strip(5)) << "clubs differ";
+  EXPECT_NE(strip(5), strip(7)) << "clubs differ";
 }
 
 // The screen as the loader leaves it after scene 0.
