@@ -164,8 +164,6 @@ void setUpStartValues() {
   g.holdTicks = d.holdTicks;
   g.idleSeconds = d.idleSeconds;
   g.aimShowSeconds = d.aimShowSeconds;
-  const float biasShare[4] = {0.59f, 0.5f, 0.43f, 0.35f};
-  for (int c = 0; c < 4; ++c) g.biasStrength[c] = biasShare[c] * g.biasBase;
   g.windBase = d.windBase;
   g.windDrift = d.windDrift;
   g.newGrassDue = d.newGrassDue;
@@ -177,7 +175,7 @@ void setUpStartValues() {
   g.showHelpPrompt = d.showHelpPrompt;
   g.speedReadoutAge = d.speedReadoutAge;
   g.learnSceneBase = 0;
-  buildGrassFactorTable();
+  buildGrassFactorTable();  // and the bias strengths of the four classes
   buildHeadingAspect();
 }
 
