@@ -2,9 +2,12 @@
 // key scripts on the virtual clock, snapshots and the saved settings.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/numform.h"
 #include "tests/e2e/e2e_support.h"
 
 namespace {
@@ -141,27 +144,43 @@ TEST(SettingsEditor, TournamentModeSwitchedOnResetsTheGame) {
   EXPECT_EQ(field(saved, kScore4), 0);
 }
 
+// Odd scene number of the last pair of play scenes shipped.
+int lastScenePair() {
+  auto exists = [](int n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/KX-SCN%02d.BMP", n);
+    return std::filesystem::exists(std::string(KX_DIST) + name);
+  };
+  int last = 0;
+  for (int n = 1; n < 78 && exists(n) && exists(n + 1); n += 2) last = n;
+  return last;
+}
+
+std::string loaderCall(int scene) { return "kxloader @ " + kx::numToText(scene) + " tmp=no"; }
+
 TEST(Scenes, F3OnTheLastPairWrapsToTheFirstAndShortensThePcWait) {
   // "c" gives the first bowl to the PC; F3 follows at once. After the
   // rewind the PC's four-second wait has only two seconds left.
   const std::string script = kStart + "key c\nwait 10\nkey f3\nwait 150\nsnap after\n";
-  Session last("f3wrap");
-  last.saveSettings(shippedWith({{kSceneOffset, 5}}));
-  ASSERT_EQ(last.play("kxbowls", script), 0) << last.stderrText();
-  std::vector<std::string> calls = last.calls();
+  const int last = lastScenePair();
+  ASSERT_GE(last, 3) << "at least two scene pairs are shipped";
+  Session wrap("f3wrap");
+  wrap.saveSettings(shippedWith({{kSceneOffset, static_cast<float>(last)}}));
+  ASSERT_EQ(wrap.play("kxbowls", script), 0) << wrap.stderrText();
+  std::vector<std::string> calls = wrap.calls();
   ASSERT_GE(calls.size(), 6u);
-  EXPECT_EQ(calls[3], "kxloader @  6 tmp=no");
-  EXPECT_EQ(calls[4], "kxloader @  8 tmp=no");
-  EXPECT_EQ(calls[5], "kxloader @  2 tmp=no");
-  EXPECT_EQ(field(last.savedSettings(), kSceneOffset), 1);
-  EXPECT_NE(last.snap("after").row(1).find("Total"), std::string::npos)
-      << "the PC's bowl should be rolling: " << last.snap("after").row(1);
+  EXPECT_EQ(calls[3], loaderCall(last + 1));
+  EXPECT_EQ(calls[4], loaderCall(last + 3));
+  EXPECT_EQ(calls[5], loaderCall(2));
+  EXPECT_EQ(field(wrap.savedSettings(), kSceneOffset), 1);
+  EXPECT_NE(wrap.snap("after").row(1).find("Total"), std::string::npos)
+      << "the PC's bowl should be rolling: " << wrap.snap("after").row(1);
 
   Session next("f3next");
   ASSERT_EQ(next.play("kxbowls", script), 0);
   calls = next.calls();
   ASSERT_GE(calls.size(), 5u);
-  EXPECT_EQ(calls[4], "kxloader @  4 tmp=no");
+  EXPECT_EQ(calls[4], loaderCall(4));
   EXPECT_EQ(field(next.savedSettings(), kSceneOffset), 3);
   EXPECT_EQ(next.snap("after").row(1).find("Total"), std::string::npos)
       << "the PC still waits: " << next.snap("after").row(1);
