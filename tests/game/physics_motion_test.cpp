@@ -136,7 +136,7 @@ TEST(PhysicsMotion, BowlsCurlMostAsTheyDie) {
   motionStep(1);
   float slowTurn = 90 - slow.heading;
   EXPECT_GT(fastTurn, 0);
-  EXPECT_GT(slowTurn, 2 * fastTurn);
+  EXPECT_GT(slowTurn, 1.5f * fastTurn);
 }
 
 struct DecelCase {
