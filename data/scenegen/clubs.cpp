@@ -44,9 +44,8 @@ void weatherboard(int x1, int x2, int y1, int y2) {
 void elmwoodHedge(Rng& rng) { hedge(kSceneX1, kSceneX2, 83, kGround, rng); }
 
 void elmwoodClubhouse() {
-  Rng rng(11);
   Building club{182, 392, 48, 86, 18, kWhite, kRed, kWhite};
-  house(club, 0, rng);
+  house(club, 0);
   weatherboard(183, 391, 50, 66);
   // Name board under the eaves.
   rect(194, 51, 380, 65, kBlack);
@@ -68,7 +67,7 @@ void elmwoodClubhouse() {
   dot(287, 14, kYellow);
 }
 
-void elmwoodTown(Rng& rng) {
+void elmwoodTown() {
   // Church and terraces beyond the club.
   rect(104, 38, 124, 80, kLightGrey);
   for (int y = 42; y <= 78; y += 6) hspan(104, 124, y, kDarkGrey);
@@ -86,7 +85,7 @@ void elmwoodTown(Rng& rng) {
     int w = 30 + (i * 7) % 11;
     if (x + w > 100 && x < 130) x = 130;
     Building b{x, x + w, 64 - (i % 3) * 3, 84, 9 + (i % 2) * 3, walls[i], roofs[i], kWhite};
-    house(b, 2, rng);
+    house(b, 2);
     rect(x + w - 8, b.top - b.roofHeight - 4, x + w - 5, b.top - b.roofHeight + 2, kSideRed);
     x += w + 6;
   }
@@ -120,7 +119,7 @@ void scoreboard(int x, int y, int left, int right) {
 
 void elmwoodFromPavilionEnd() {
   Rng rng(101);
-  sky(kSceneY1, kGround, rng);
+  sky(kSceneY1, kGround);
   cloud(70, 30, 70, 18, rng);
   cloud(330, 24, 90, 20, rng);
   cloud(440, 44, 46, 12, rng);
@@ -147,13 +146,13 @@ void elmwoodFromPavilionEnd() {
 
 void elmwoodFromTownEnd() {
   Rng rng(102);
-  sky(kSceneY1, kGround, rng);
+  sky(kSceneY1, kGround);
   cloud(210, 26, 80, 18, rng);
   cloud(380, 34, 60, 14, rng);
   cloud(40, 44, 40, 10, rng);
   hills(kSceneX1, kSceneX2, 72, 22, 1.7f, kLightGrey, kGround);
   hills(kSceneX1, kSceneX2, 80, 10, 4.0f, kField, kGround);
-  elmwoodTown(rng);
+  elmwoodTown();
   treeLine(250, 300, 84, 10, rng);
   elmwoodShed();
   broadTree(372, 86, 58, 54, rng);
@@ -205,7 +204,7 @@ void lighthouse(int x, int base) {
 
 void harbourSeaward() {
   Rng rng(201);
-  sky(kSceneY1, 66, rng);
+  sky(kSceneY1, 66);
   cloud(90, 32, 90, 18, rng);
   cloud(260, 40, 60, 14, rng);
   gull(200, 24);
@@ -257,7 +256,7 @@ void deckChair(int x, int baseY, int stripe, bool occupied) {
 
 void harbourInland() {
   Rng rng(202);
-  sky(kSceneY1, kGround, rng);
+  sky(kSceneY1, kGround);
   cloud(60, 24, 70, 16, rng);
   cloud(400, 22, 80, 12, rng);
   gull(300, 20);
@@ -275,13 +274,13 @@ void harbourInland() {
   int x = 4;
   for (int i = 0; i < 5; ++i) {
     Building b{x, x + 26, 56, 74, 8, walls[i], i % 2 ? kRed : kDarkGrey, kWhite};
-    house(b, 2, rng);
+    house(b, 2);
     rect(x + 11, 67, x + 15, 74, i % 2 ? kDeepBlue : kSideRed);
     x += 28;
   }
   // The hotel.
   Building hotel{146, 318, 30, 74, 9, kWhite, kDarkGrey, kWhite};
-  house(hotel, 0, rng);
+  house(hotel, 0);
   for (int cx : {176, 288}) rect(cx, 16, cx + 5, 22, kSideRed);
   textShadowed(192, 32, "HOTEL MIRA", kRed, kLightGrey);
   for (int r = 0; r < 2; ++r)
@@ -353,9 +352,8 @@ void church(int x, int base) {
   kx::line(float(x + 11), 40, float(x + 11), 38, kBlack);
   kx::line(float(x + 11), 40, float(x + 13), 40, kBlack);
   rect(x + 8, 50, x + 14, 60, kBlack);
-  Rng rng(5);
   Building nave{x + 22, x + 76, 58, base, 12, kLightGrey, kDarkGrey, kWhite};
-  house(nave, 0, rng);
+  house(nave, 0);
   for (int wx = x + 30; wx < x + 72; wx += 12) {
     rect(wx, 63, wx + 4, 72, kDeepBlue);
     dot(wx + 2, 62, kDeepBlue);
@@ -415,7 +413,7 @@ void sheep(int x, int y) {
 
 void meadowChurchEnd() {
   Rng rng(301);
-  sky(kSceneY1, kGround, rng);
+  sky(kSceneY1, kGround);
   cloud(380, 24, 90, 20, rng);
   cloud(180, 40, 60, 12, rng);
   hills(kSceneX1, kSceneX2, 56, 18, 2.6f, kLightGrey, kGround);
@@ -436,7 +434,7 @@ void meadowChurchEnd() {
 
 void meadowWindmillEnd() {
   Rng rng(302);
-  sky(kSceneY1, kGround, rng);
+  sky(kSceneY1, kGround);
   cloud(90, 24, 80, 18, rng);
   cloud(300, 30, 70, 14, rng);
   hills(kSceneX1, kSceneX2, 62, 24, 5.1f, kLightGrey, kGround);
@@ -493,7 +491,7 @@ void willow(float cx, int baseY, float w, float h, Rng& rng) {
 
 void riverView() {
   Rng rng(401);
-  sky(kSceneY1, kGround, rng);
+  sky(kSceneY1, kGround);
   cloud(120, 26, 80, 16, rng);
   cloud(360, 34, 70, 14, rng);
   // The town beyond the river.
@@ -571,7 +569,7 @@ void grandstand(Rng& rng) {
 
 void grandstandView() {
   Rng rng(402);
-  sky(kSceneY1, kGround, rng);
+  sky(kSceneY1, kGround);
   cloud(80, 30, 60, 14, rng);
   cloud(350, 22, 80, 12, rng);
   hills(kSceneX1, kSceneX2, 64, 14, 1.1f, kLightGrey, kGround);

@@ -55,7 +55,7 @@ void background(Rng& rng) {
   broadTree(float(kX) + 30, kY + 114, 60, 52, rng);
   poplar(float(kX) + 446, kY + 114, 16, 50, rng);
   Building club{kX + 300, kX + 420, kY + 96, kY + 114, 12, kWhite, kRed, kWhite};
-  house(club, 5, rng);
+  house(club, 5);
   flag(kX + 360, kY + 72, kY + 88, kRed);
   hedge(kX, kEntryX2, kY + 110, kBank - 1, rng);
   for (int i = 0; i < 6; ++i) seatedFigure(kX + 120 + i * 26, kY + 112, i % 2 ? kDeepBlue : kWhite, i % 3 ? kWhite : -1);

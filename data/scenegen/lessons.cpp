@@ -226,7 +226,7 @@ void matLesson() {
 
 void drawLesson(int n) {
   Rng rng(800 + uint32_t(n));
-  sky(kSceneY1, kBankTop - 1, rng);
+  sky(kSceneY1, kBankTop - 1);
   hedge(kSceneX1, kSceneX2, kBoardBottom + 1, kBankTop - 1, rng);
   switch (n) {
     case 80: aimLesson(); break;

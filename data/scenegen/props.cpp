@@ -7,11 +7,10 @@
 
 namespace scenegen {
 
-void sky(int top, int bottom, Rng& rng) {
+void sky(int top, int bottom) {
   rect(kSceneX1, top, kSceneX2, bottom, kSky);
   // A deeper blue high up, dithered into the light sky.
   blend(kSceneX1, top, kSceneX2, top + 18, kDeepBlue, kSky);
-  (void)rng;
 }
 
 void cloud(float cx, float cy, float w, float h, Rng& rng) {
@@ -126,7 +125,7 @@ void window(int x, int y, int w, int h, int frame) {
   if (h >= 6) hspan(x, x + w, y + h / 2, frame);
 }
 
-void house(const Building& b, int windows, Rng& rng) {
+void house(const Building& b, int windows) {
   rect(b.x1, b.top, b.x2, b.base, b.wall);
   // Eaves shadow under the roof.
   hspan(b.x1, b.x2, b.top, kDarkGrey);
@@ -147,7 +146,6 @@ void house(const Building& b, int windows, Rng& rng) {
       window(wx, b.top + 3, ww, wh, b.trim);
     }
   }
-  (void)rng;
 }
 
 void picketFence(int x1, int x2, int top, int bottom, int a) {
@@ -223,29 +221,6 @@ void bench(int x1, int x2, int baseY, int a) {
   for (int x : {x1 + 1, x2 - 1}) {
     kx::line(float(x), float(baseY - 9), float(x), float(baseY + 6), a);
   }
-}
-
-void bowlerDelivering(int x, int baseY, int h, int shirt) {
-  // Crouched on the front foot, bowling arm forward and low.
-  int headR = std::max(3, h / 10);
-  int hip = baseY - h * 45 / 100;
-  int shoulder = baseY - h * 72 / 100;
-  thickLine(float(x - 6), float(hip), float(x - 14), float(baseY - 2), kLightGrey, 3);
-  thickLine(float(x + 2), float(hip), float(x + 8), float(baseY - h * 15 / 100), kLightGrey, 3);
-  thickLine(float(x + 8), float(baseY - h * 15 / 100), float(x + 9), float(baseY - 2), kLightGrey, 3);
-  rect(x - 15, baseY - 1, x - 11, baseY, kBlack);
-  rect(x + 8, baseY - 1, x + 13, baseY, kBlack);
-  polygon({{float(x - 7), float(hip + 2)},
-           {float(x + 4), float(hip + 2)},
-           {float(x + 8), float(shoulder)},
-           {float(x - 1), float(shoulder - 2)}},
-          shirt);
-  thickLine(float(x + 6), float(shoulder + 1), float(x + 14), float(hip + 6), shirt, 3);
-  disc(float(x + 16), float(hip + 8), 3.5f, 3.0f, kBlack);
-  thickLine(float(x), float(shoulder), float(x - 8), float(hip - 2), shirt, 2);
-  disc(float(x + 7), float(shoulder - headR), float(headR), float(headR) + 0.5f, kField);
-  hspan(x + 7 - headR - 2, x + 7 + headR + 2, shoulder - headR * 2 + 1, kWhite);
-  rect(x + 7 - headR + 1, shoulder - headR * 2 - 2, x + 7 + headR - 1, shoulder - headR * 2 + 1, kWhite);
 }
 
 }  // namespace scenegen

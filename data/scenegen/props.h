@@ -6,7 +6,7 @@
 
 namespace scenegen {
 
-void sky(int top, int bottom, Rng& rng);
+void sky(int top, int bottom);
 void cloud(float cx, float cy, float w, float h, Rng& rng);
 // A ridge of hills from x1 to x2 whose top follows a sum of waves.
 void hills(int x1, int x2, int baseY, float height, float phase, int a, int bottomY);
@@ -23,7 +23,7 @@ struct Building {
   int roofHeight;  // ridge above the eaves
   int wall, roof, trim;
 };
-void house(const Building& b, int windows, Rng& rng);
+void house(const Building& b, int windows);
 void window(int x, int y, int w, int h, int frame);
 void picketFence(int x1, int x2, int top, int bottom, int a);
 void railFence(int x1, int x2, int top, int bottom, int a);
@@ -33,6 +33,5 @@ void flag(int x, int top, int base, int colour);
 void standingFigure(int x, int baseY, int h, int shirt, int trousers, int hat);
 void seatedFigure(int x, int baseY, int shirt, int hat);
 void bench(int x1, int x2, int baseY, int a);
-void bowlerDelivering(int x, int baseY, int h, int shirt);
 
 }  // namespace scenegen
