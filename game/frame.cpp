@@ -4,6 +4,7 @@
 // or the jack) and a full-width band that sweeps down a few rows per frame.
 // graphics_memory sizes the window, graphics_draw the band; together they
 // trade picture quality for speed.
+#include <algorithm>
 #include <cmath>
 
 #include "game/game.h"
@@ -64,11 +65,18 @@ void placeRefreshWindow() {
   g.winX1 = x1, g.winY1 = y1, g.winX2 = x2, g.winY2 = y2;
 }
 
+namespace {
+
+// The settings allow 1..19 rows; a damaged settings file gets no more.
+float bandHeight() { return std::clamp(g.set.graphics_draw, 1.0f, 19.0f); }
+
+}  // namespace
+
 void advanceBand() {
-  const float G = g.set.graphics_draw;
-  if (G != g.graphicsDrawWorking) {
+  const float G = bandHeight();
+  if (g.set.graphics_draw != g.graphicsDrawWorking) {
     g.redrawRow = 5000;
-    g.graphicsDrawWorking = G;
+    g.graphicsDrawWorking = g.set.graphics_draw;
   }
   g.redrawRow = g.redrawRow + G;
   if (g.redrawRow + G > 247) g.redrawRow = 0;
@@ -114,7 +122,7 @@ void renderFrame() {
   const bool band = g.followBowl == 0;
   if (band) {
     advanceBand();
-    kx::getBlock(2, g.redrawRow + 99, 472, g.redrawRow + 99 + g.set.graphics_draw, g.bandBuffer);
+    kx::getBlock(2, g.redrawRow + 99, 472, g.redrawRow + 99 + bandHeight(), g.bandBuffer);
   }
 
   kx::screen(0, idx(g.visiblePage));

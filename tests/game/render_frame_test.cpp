@@ -152,6 +152,13 @@ TEST_F(Frame, BandSweepsTheViewAndRestartsOnANewBandHeight) {
   EXPECT_EQ(g.redrawRow, 0);
   advanceBand();
   EXPECT_EQ(g.redrawRow, 10);
+  // A band height beyond the settings' range (a damaged settings file)
+  // sweeps like the largest one.
+  g.set.graphics_draw = 400;
+  advanceBand();
+  EXPECT_EQ(g.redrawRow, 0);
+  advanceBand();
+  EXPECT_EQ(g.redrawRow, 19);
 }
 
 TEST_F(Frame, FollowingABowlCopiesTheWholeViewAndHoldsTheBand) {
