@@ -47,11 +47,12 @@ struct Roll {
   float swingAt = 0;   // where along the chord, 0 start .. 1 rest
   bool ditch = false;
   float heading = 0;   // at rest: how far the bowl has turned
+  float approach = 0;  // heading 3 units before the rest position
 };
 
 // Main-loop passes of motion only, as the loop runs them, until all rests.
 Roll roll(int b) {
-  std::vector<float> px{g.objects[b].x}, py{g.objects[b].y};
+  std::vector<float> px{g.objects[b].x}, py{g.objects[b].y}, ph{g.objects[b].heading};
   Roll r;
   for (int pass = 0; pass < 5000; ++pass) {
     g.anyMoving = 0;
@@ -65,6 +66,7 @@ Roll roll(int b) {
     if (g.somethingStopped != 0) redrawAllMarks();
     px.push_back(g.objects[b].x);
     py.push_back(g.objects[b].y);
+    ph.push_back(g.objects[b].heading);
     ++r.passes;
     if (printPath)
       std::printf("path,%d,%.3f,%.3f,%.3f,%.3f\n", r.passes, g.objects[b].x, g.objects[b].y,
@@ -74,6 +76,17 @@ Roll roll(int b) {
   r.y = g.objects[b].y;
   r.ditch = g.objects[b].live == 0;
   r.heading = g.objects[b].heading;
+  // The last few units of a dying bowl hardly show; the angle at which it
+  // comes in is read a little before it stops.
+  float left = 0;
+  r.approach = ph[0];
+  for (size_t i = px.size() - 1; i > 0; --i) {
+    left += std::hypot(px[i] - px[i - 1], py[i] - py[i - 1]);
+    if (left >= 3) {
+      r.approach = ph[i - 1];
+      break;
+    }
+  }
   float cx = r.x - px[0], cy = r.y - py[0];
   float len = std::sqrt(cx * cx + cy * cy);
   if (len > 0) {
@@ -179,6 +192,7 @@ struct DrawGrid {
   Stats swingAt;
   Stats passes;
   Stats across;   // angle to the straight line at rest, degrees
+  Stats approach; // the same, 3 units before the rest position
 };
 
 float acrossAngle(float heading) {
@@ -198,8 +212,8 @@ DrawGrid pcGrid(float behindPct, int jackStep) {
         Roll r;
         if (!pcDraw(jy, matY, hand, behindPct, r)) continue;
         if (csv)
-          std::printf("pc,%.0f,%.0f,%.0f,%.0f,%.3f,%.3f,%d,%.3f,%.3f,%.2f\n", behindPct, hand, jy, matY,
-                      r.x, r.y, r.passes, r.swing, r.swingAt, r.heading);
+          std::printf("pc,%.0f,%.0f,%.0f,%.0f,%.3f,%.3f,%d,%.3f,%.3f,%.2f,%.2f\n", behindPct, hand, jy,
+                      matY, r.x, r.y, r.passes, r.swing, r.swingAt, r.heading, r.approach);
         float dx = r.x - 560, dy = r.y - jy;
         float dist = std::sqrt(dx * dx + dy * dy);
         grid.hand[h].add(dist, jy - r.y, dx * hand);
@@ -208,6 +222,7 @@ DrawGrid pcGrid(float behindPct, int jackStep) {
         grid.swingAt.add(r.swingAt, 0, 0);
         grid.passes.add(static_cast<float>(r.passes), 0, 0);
         grid.across.add(acrossAngle(r.heading), 0, 0);
+        grid.approach.add(acrossAngle(r.approach), 0, 0);
       }
     }
   }
@@ -225,10 +240,10 @@ void printGrid(const char* title, const DrawGrid& grid) {
   printStats("backhand", grid.hand[1]);
   printStats("both", grid.all);
   std::printf("  path: largest swing median %.1f (max %.1f), at %.0f%% of the way; passes median %.0f, %.0f..%.0f;\n"
-              "        at rest %.0f degrees across the line (median, max %.0f)\n",
+              "        comes in at %.0f degrees across the line 3 units before rest (max %.0f), %.0f at rest\n",
               grid.swing.pct(0.5f), grid.swing.worst(), 100 * grid.swingAt.pct(0.5f),
               grid.passes.pct(0.5f), grid.passes.pct(0.0001f), grid.passes.worst(),
-              grid.across.pct(0.5f), grid.across.worst());
+              grid.approach.pct(0.5f), grid.approach.worst(), grid.across.pct(0.5f));
 }
 
 bool applyOverride(const std::string& arg) {
@@ -296,8 +311,8 @@ int main(int argc, char** argv) {
   if (csv) {
     for (float w = 45; w <= 96; w += 1) {
       Roll r = humanDelivery(w, 101.222f, 1);
-      std::printf("human,%.0f,%.3f,%.3f,%d,%.3f,%.3f,%d,%.2f\n", w, r.x, r.y, r.passes, r.swing,
-                  r.swingAt, r.ditch ? 1 : 0, r.heading);
+      std::printf("human,%.0f,%.3f,%.3f,%d,%.3f,%.3f,%d,%.2f,%.2f\n", w, r.x, r.y, r.passes, r.swing,
+                  r.swingAt, r.ditch ? 1 : 0, r.heading, r.approach);
     }
     return 0;
   }
@@ -321,11 +336,11 @@ int main(int argc, char** argv) {
   printGrid("the editor's suggested odds (60)", mixed);
 
   std::printf("\nHuman deliveries: green 160, forehand, aim 101.222, bias medium, mat 318 (start y 302)\n");
-  std::printf("  weight  rest y  from mat  rest x  passes  seconds  swing  at    across\n");
+  std::printf("  weight  rest y  from mat  rest x  passes  seconds  swing  at    comes in at\n");
   for (float w = 45; w <= 96; w += 3) {
     Roll r = humanDelivery(w, 101.222f, 1);
     std::printf("  %6.0f  %6.1f  %8.1f  %6.1f  %6d  %7.1f  %5.1f  %3.0f%%  %5.0f%s\n", w, r.y, 318 - r.y, r.x,
-                r.passes, r.passes / 35.0, r.swing, 100 * r.swingAt, acrossAngle(r.heading),
+                r.passes, r.passes / 35.0, r.swing, 100 * r.swingAt, acrossAngle(r.approach),
                 r.ditch ? "  ditch" : "");
   }
   for (float w = 45; w <= 96; w += 0.5f) {
