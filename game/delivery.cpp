@@ -17,8 +17,6 @@ void redrawMarkNow(int o) {
   g.anyMoving = was;
 }
 
-void eraseMatMark() { kx::fillBox(g.centreX - 7, g.matY - 8, g.centreX + 7, g.matY + 8, 3); }
-
 bool beforeFirstBowl() { return g.lastDelivered == 0; }
 
 }  // namespace
@@ -151,7 +149,7 @@ void moveJack(int direction) {
 
 void moveMat(int direction) {
   if (!beforeFirstBowl() || g.humanTurn != 1) return;
-  eraseMatMark();
+  eraseMat();
   if (direction < 0) {
     if (g.matY > 282) g.matY = g.matY - 2;
   } else {
@@ -163,7 +161,7 @@ void moveMat(int direction) {
 void pcMatPlacement() {
   if (g.set.tournament_mode == 0 || !beforeFirstBowl() || g.humanTurn != 0 || g.pcMatPlaced != 0)
     return;
-  eraseMatMark();
+  eraseMat();
   g.matY = kx::qint(40 * kx::rnd()) + 288;
   g.pcMatPlaced = 1;
   drawPlanStatic();

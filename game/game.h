@@ -121,7 +121,6 @@ void advanceBand();          // next redrawRow of the sweep
 
 // ------------------------------------------------ planmap.cpp
 void drawMark(int o);
-void redrawPlan();
 void drawPlanStatic();
 void drawMatMark();              // mat circles in the next bowl's bias colour
 void eraseMat();

@@ -48,12 +48,6 @@ void drawMark(int i) {
   kx::pset(x, y, centre);
 }
 
-void redrawPlan() {
-  for (int o = 0; o <= 8; ++o) drawMark(o);
-  drawPlanStatic();
-  for (int o = 0; o <= 8; ++o) drawMark(o);
-}
-
 void drawPlanStatic() {
   const float cx = g.centreX, my = g.matY;
   kx::line(cx, 37, cx, 64, 8, 0x6666);

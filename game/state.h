@@ -233,7 +233,6 @@ struct GameState {
   float windowCX = 237, windowCY = 200, windowL = 0;
   float winX1 = 2, winY1 = 99, winX2 = 472, winY2 = 347;
   float redrawRow = 5000;
-  float lastBandDraw = -1;
   float graphicsDrawWorking = 19;  // the renderer's copy of graphics_draw
   float speedReadoutAge = 8;
   float meterRedraw = 0;

@@ -243,7 +243,7 @@ TEST_F(PlanMap, RedrawRestoresMarksOverTheStaticParts) {
   RinkObject& o = bowl(6, 562, 60, 1);
   drawMark(6);
   drawPlanStatic();  // the centre line runs through the mark
-  redrawPlan();
+  redrawAllMarks();
   EXPECT_EQ(kx::point(560, 60), 1);
   EXPECT_EQ(kx::point(562, 60), 1);
   EXPECT_EQ(o.drawnX, 562);
