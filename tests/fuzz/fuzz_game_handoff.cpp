@@ -3,7 +3,6 @@
 // refuses leaves the settings as they were; and what it took, written back
 // by writeHandOff, reads back the same.
 #include <cmath>
-#include <cstring>
 
 #include "game/game.h"
 #include "platform/files.h"
@@ -11,11 +10,10 @@
 
 namespace {
 
+// Equal field by field (a -0 read back as 0 is the same setting).
 bool sameRecord(HandOff a, HandOff b) {
-  for (int i = 1; i <= kHandOffFields; ++i) {
-    const float x = handOffField(a, i), y = handOffField(b, i);
-    if (std::memcmp(&x, &y, sizeof x) != 0) return false;
-  }
+  for (int i = 1; i <= kHandOffFields; ++i)
+    if (handOffField(a, i) != handOffField(b, i)) return false;
   return true;
 }
 

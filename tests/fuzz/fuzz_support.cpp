@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -12,8 +13,9 @@ namespace kxfuzz {
 void enterPrivateFolder() {
   static bool entered = false;
   if (entered) return;
-  char tmpl[] = "/tmp/kxfuzz-XXXXXX";
-  const char* dir = mkdtemp(tmpl);
+  // In memory where there is such a folder: the savers sync every file.
+  std::string tmpl = access("/dev/shm", W_OK) == 0 ? "/dev/shm/kxfuzz-XXXXXX" : "/tmp/kxfuzz-XXXXXX";
+  const char* dir = mkdtemp(tmpl.data());
   if (!dir || chdir(dir) != 0) {
     std::perror("kxfuzz: private folder");
     std::abort();

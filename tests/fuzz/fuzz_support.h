@@ -14,7 +14,7 @@
 
 namespace kxfuzz {
 
-// A fresh folder under /tmp made once per process; the process works in it
+// A fresh folder (in /dev/shm, else /tmp) made once per process; the process works in it
 // from the first call on, so files of the same name never meet another run's.
 void enterPrivateFolder();
 // The whole file, replaced.
@@ -25,7 +25,7 @@ void startConsole();
 
 // The input as parts: each part is preceded by a 16-bit little-endian length
 // (clamped to what is left); the last part takes the rest. Seeds are made the
-// same way (tools/fuzz.sh's seed notes).
+// same way (make_seeds.sh).
 std::vector<std::string_view> splitInput(const uint8_t* data, size_t size, int parts);
 
 [[noreturn]] void fail(const char* what, const char* file, int line);
