@@ -25,6 +25,7 @@
 
 #include "console_runtime.h"
 #include "console_state.h"
+#include "files.h"
 #include "platform.h"
 
 namespace kx {
@@ -307,7 +308,10 @@ bool isTopLevel() { return g.topLevel; }
 
 bool closeRequested() { return rt::loadShared(con().closeRequested) != 0; }
 
-[[noreturn]] void endProgram() { rt::endRun(0); }
+[[noreturn]] void endProgram() {
+  closeAllFiles();  // open saves land whole, as at any normal end
+  rt::endRun(0);
+}
 
 [[noreturn]] void runtimeError(int number, const std::string& where) {
   std::string msg = "Error " + std::to_string(number) + " at pgm-ctr:" + where;

@@ -217,6 +217,14 @@ TEST(ConsoleRun, ConsoleStateIsAPrivateUnnamedFileSharedWithTheChild) {
   }
 }
 
+TEST(ConsoleRun, EndProgramPutsOpenSavesInPlace) {
+  TempDir dir;
+  ProbeRun r = probe(dir, {"save"}, headless(dir));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(kxtest::readText(dir / "SAVED.TXT"), "kept\r\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / ".SAVED.TXT.tmp"));
+}
+
 TEST(ConsoleRun, ReturningFromMainStillWritesFinal) {
   TempDir dir;
   ProbeRun r = probe(dir, {"return"}, headless(dir));

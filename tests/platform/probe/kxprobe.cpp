@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/console_runtime.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 
 namespace {
@@ -71,6 +72,13 @@ void keys() {
   }
   kx::locate(22, 1);
   kx::print("CLOSED " + kx::timeText() + " " + kx::dateText());
+  kx::endProgram();
+}
+
+// Ends with a save still open: the normal end must put it in place.
+void save() {
+  kx::TextOut out("SAVED.TXT");
+  out.writeLine("kept");
   kx::endProgram();
 }
 
@@ -152,6 +160,7 @@ int main(int argc, char** argv) {
   if (mode == "fail") kx::runtimeError(5, "PROBE");
   if (mode == "keys") keys();
   if (mode == "idle") idle();
+  if (mode == "save") save();
   if (mode == "idlechild") {
     kx::print("PARENT");
     out("child status=" + std::to_string(kx::runChild("kxprobe idle")));
