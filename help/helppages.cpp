@@ -41,8 +41,8 @@ const std::vector<HelpLine> kPages[kHelpPages] = {
         t(" 3 , 4    BASIC KEYS       3 = ZOOM OF JACK (4x)    4 = ZOOM CURRENT BOWL (4x)"),
     },
     {
+        // Each group's keys follow its heading directly; blank rows part the groups.
         h(" NEW GAME - OPTIONS ( SELECTED BEFORE THE START OF A GAME )"),
-        blank(),
         t(" [INSERT] INCREASE PC AIMING SKILLS............. BOWLS REST CLOSER TO THE JACK"),
         t(" [DELETE] DECREASE PC AIMING SKILLS.............. BOWLS REST FURTHER FROM JACK"),
         t(" [E]      DOUBLE / SINGLE END SELECTOR...... WIND IS THE SAME IN PRACTICE MODE"),
@@ -52,12 +52,10 @@ const std::vector<HelpLine> kPages[kHelpPages] = {
         bias(" [F8]     SELECT BOWL BIAS RATE Θ.................................. HEAVY TURN", 3),
         blank(),
         h(" NEW END - STANDARD OPTIONS ( SET AT THE START OF EACH END )"),
-        blank(),
         t(" [HOME]   MOVE MAT-UP        [END]      MOVE MAT-DOWN        SET BY 1ST BOWLER"),
         t(" [PAGEUP] MOVE JACK-UP       [PAGEDOWN] MOVE JACK-DOWN       SET BY 1ST BOWLER"),
         blank(),
         h(" MORE ADVANCED KEY OPTIONS ( FOR MORE CHANGES TO THE GAME )"),
-        blank(),
         t(" [F2]     ENTER SETTINGS/INFO EDITOR................... EDIT STYLE, SOUND, ETC"),
         t(" [F3]     LOAD NEXT SCENERY ........................ GO TO NEXT LEARNING SCENE"),
         t(" [F4]     CHANGE SEASON / TIME........... SUMMER, WINTER, SPRING/AUTUMN, NIGHT"),

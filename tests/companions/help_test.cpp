@@ -104,24 +104,78 @@ TEST(HelpPages, NavigationThroughTheProgram) {
   for (int r = 1; r <= 25; ++r) EXPECT_EQ(last.row(1, r), std::string(80, ' '));
 }
 
-TEST(HelpPages, FirstPageTextColoursAndPalette) {
-  const std::string dir = kxtest::freshDir();
-  ASSERT_EQ(kxtest::runProgram(dir, "kxhelp", {}, "wait 2\nsnap p1\nkey end\nwait 2\nsnap p2\nkey esc\n"), 0);
-  const Snapshot s = kxtest::readSnapshot(dir, "p1");
-  ASSERT_TRUE(s.ok);
-  const char* expected[] = {
+// Every row of the two key pages, as the player reads them.
+TEST(HelpPages, KeyPagesRowByRow) {
+  const char* const page1[25] = {
+      "",
       " DU-VIVIZ 2.42, IN-GAME-HELP ( MAIN GAME KEYS )",
       "",
       " [<─]     MOVE AIM GUIDE LEFT........................ ADD [SHIFT] FOR ACCURACY",
       " [─>]     MOVE AIM GUIDE RIGHT....................... ADD [SHIFT] FOR ACCURACY",
       " [↑]      START OR STOP FOREHAND BOWL................ ADD [SHIFT] FOR ACCURACY",
       " [↓]      START OR STOP BACKHAND BOWL................ ADD [SHIFT] FOR ACCURACY",
+      " [-]      MAKE GAME FASTER............... REDUCES THE GRAPHICS QUALITY & DELAY",
+      " [+]      MAKE GAME SLOWER............. INCREASES THE GRAPHICS QUALITY & DELAY",
+      "",
+      " [ESC]    EXIT GAME...................... NEVER MULTITASK, OR CLOSE AT WINDOWS",
+      " [SHIFT]  INCREASES ACCURACY (TOGGLE)..................... IN AIMING AND FORCE",
+      " [*]      RE-CALIRBRATE ACCURACY TOGGLE.......... NOW = NEUTRAL - OFF POSITION",
+      " [ENTER]  DRIVE / NORMAL SHOT TOGGLE................. POSITIONS STAY IN MEMORY",
+      " [N]      PLAY NEXT END........................ PRESS [O] TO CHANGE SCENE ONLY",
+      " [\"]      SINGLE PLAYER / 2-PLAYER TOGGLE................. SINGLE PLAYER Vs PC",
+      " [R]      RESTART GAME................................. TOTALS ARE 0 , 0 AGAIN",
+      " [D]      DEMO GAME TOGGLE ................. PLAYS PC TO PC GAME, FOR LEARNING",
+      " [F1]     IN GAME HELP........................ READ THIS ANYTIME DURING A GAME",
+      " [TAB]    STOP ALL BOWLS...................... ONLY AVAILABLE IN PRACTICE MODE",
+      " [J][K]   MOVE JACK LEFT / RIGHT................. ONLY AVAILABLE IN LEARN GAME",
+      "",
+      " 1 , 2    VIEW / ZOOM      1 = STANDARD MAT VIEW    2 = ZOOM RINK HALFWAY (2x)",
+      " 3 , 4    BASIC KEYS       3 = ZOOM OF JACK (4x)    4 = ZOOM CURRENT BOWL (4x)",
+      "",
   };
-  for (int i = 0; i < 6; ++i) {
-    std::string row = s.row(1, i + 2);
-    row.erase(row.find_last_not_of(' ') + 1);
-    EXPECT_EQ(row, expected[i]);
+  const char* const page2[25] = {
+      "",
+      " NEW GAME - OPTIONS ( SELECTED BEFORE THE START OF A GAME )",
+      " [INSERT] INCREASE PC AIMING SKILLS............. BOWLS REST CLOSER TO THE JACK",
+      " [DELETE] DECREASE PC AIMING SKILLS.............. BOWLS REST FURTHER FROM JACK",
+      " [E]      DOUBLE / SINGLE END SELECTOR...... WIND IS THE SAME IN PRACTICE MODE",
+      " [F5]     SELECT BOWL BIAS RATE Θ.............................. XTRA-LITE TURN",
+      " [F6]     SELECT BOWL BIAS RATE Θ................................... LITE TURN",
+      " [F7]     SELECT BOWL BIAS RATE Θ......................... (PC DEFAULT) MEDIUM",
+      " [F8]     SELECT BOWL BIAS RATE Θ.................................. HEAVY TURN",
+      "",
+      " NEW END - STANDARD OPTIONS ( SET AT THE START OF EACH END )",
+      " [HOME]   MOVE MAT-UP        [END]      MOVE MAT-DOWN        SET BY 1ST BOWLER",
+      " [PAGEUP] MOVE JACK-UP       [PAGEDOWN] MOVE JACK-DOWN       SET BY 1ST BOWLER",
+      "",
+      " MORE ADVANCED KEY OPTIONS ( FOR MORE CHANGES TO THE GAME )",
+      " [F2]     ENTER SETTINGS/INFO EDITOR................... EDIT STYLE, SOUND, ETC",
+      " [F3]     LOAD NEXT SCENERY ........................ GO TO NEXT LEARNING SCENE",
+      " [F4]     CHANGE SEASON / TIME........... SUMMER, WINTER, SPRING/AUTUMN, NIGHT",
+      " [A]      CHANGE ACTUAL BOWLS COLOR............. BOWLS RED/BLUE OR BLACK/BLACK",
+      " [;]      SWAP BOWL ORDER.............................. RED OR BLUE STARTS 1ST",
+      " [C]      SWAP TEAM COLOR...................... SWAP BLUE TO RED & RED TO BLUE",
+      "", "", "", "",
+  };
+  const std::string dir = kxtest::freshDir();
+  ASSERT_EQ(kxtest::runProgram(dir, "kxhelp", {}, "wait 2\nsnap p1\nkey end\nwait 2\nsnap p2\nkey esc\n"), 0);
+  const Snapshot snaps[2] = {kxtest::readSnapshot(dir, "p1"), kxtest::readSnapshot(dir, "p2")};
+  const char* const* pages[2] = {page1, page2};
+  for (int p = 0; p < 2; ++p) {
+    ASSERT_TRUE(snaps[p].ok);
+    for (int r = 1; r <= 25; ++r) {
+      std::string row = snaps[p].row(1, r);
+      row.erase(row.find_last_not_of(' ') + 1);
+      EXPECT_EQ(row, pages[p][r - 1]) << "page " << p + 1 << " row " << r;
+    }
   }
+}
+
+TEST(HelpPages, FirstPageTextColoursAndPalette) {
+  const std::string dir = kxtest::freshDir();
+  ASSERT_EQ(kxtest::runProgram(dir, "kxhelp", {}, "wait 2\nsnap p1\nkey end\nwait 2\nsnap p2\nkey esc\n"), 0);
+  const Snapshot s = kxtest::readSnapshot(dir, "p1");
+  ASSERT_TRUE(s.ok);
   EXPECT_EQ(s.cell(1, 4, 4), "─");  // CP437 196
   EXPECT_EQ(s.palette[0], 42);
   EXPECT_EQ(s.palette[7], 63);
@@ -141,7 +195,7 @@ TEST(HelpPages, FirstPageTextColoursAndPalette) {
   const Snapshot s2 = kxtest::readSnapshot(dir, "p2");
   const int colours[] = {14, 12, 9, 3};
   for (int i = 0; i < 4; ++i) {
-    const int row = 7 + i;
+    const int row = 6 + i;
     EXPECT_EQ(s2.cell(1, row, 33), "Θ") << row;
     EXPECT_EQ(kxtest::cellInk(p2, row, 33), std::vector<int>{colours[i]}) << row;
     EXPECT_EQ(kxtest::cellInk(p2, row, 34), std::vector<int>{7}) << row;
