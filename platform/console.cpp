@@ -110,7 +110,8 @@ void initState(ConsoleState& s, bool virtualClock) {
   s.virtualClock = virtualClock ? 1 : 0;
   s.clockStartSec = kDefaultClockStart;
   std::snprintf(s.date, sizeof s.date, "%s", kDefaultDate);
-  s.scriptLine = s.scriptWait = s.scriptKeyPos = s.waitforFrames = s.scriptDone = 0;
+  s.scriptLine = s.scriptKeyPos = s.scriptDone = 0;
+  s.scriptUntil = 0;
   s.lastKeyFrame = -1;
   s.closeRequested = 0;
   s.abortStatus = 0;

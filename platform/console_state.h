@@ -13,7 +13,7 @@
 namespace kx {
 
 constexpr uint32_t kConsoleMagic = 0x4B58434Fu;  // "KXCO"
-constexpr uint32_t kConsoleVersion = 1;
+constexpr uint32_t kConsoleVersion = 2;
 constexpr int kKeyQueueSize = 64;
 constexpr int kSoundQueueSize = 4096;
 
@@ -58,10 +58,9 @@ struct ConsoleState {
 
   // ---- key script progress (any program of the run may be the one reading)
   int32_t scriptLine;       // index of the next command line to run
-  int32_t scriptWait;       // frames left of a "wait"
   int32_t scriptKeyPos;     // position inside a "key" or "type" command
   int64_t lastKeyFrame;     // frame at which the last scripted key went in
-  int32_t waitforFrames;    // frames spent in the current "waitfor"
+  int64_t scriptUntil;      // frame that ends a "wait" or gives up a "waitfor"
   int32_t scriptDone;
 
   // ---- run control

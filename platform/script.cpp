@@ -84,9 +84,8 @@ bool visibleHas(const std::string& text) {
 
 void advance(ConsoleState& s) {
   s.scriptLine += 1;
-  s.scriptWait = 0;
   s.scriptKeyPos = 0;
-  s.waitforFrames = 0;
+  s.scriptUntil = 0;
 }
 
 void finish(ConsoleState& s) {
@@ -252,16 +251,14 @@ void scriptStep() {
         finish(s);
         return;
       case ScriptOp::Wait:
+        // Counted in frames, not steps: a late real clock moves several.
         if (s.scriptKeyPos == 0) {  // first frame of this wait
-          s.scriptWait = c.number;
+          s.scriptUntil = s.frames + c.number;
           s.scriptKeyPos = 1;
         }
-        if (s.scriptWait <= 0) {
-          advance(s);
-          break;
-        }
-        if (--s.scriptWait == 0) advance(s);
-        return;
+        if (s.frames < s.scriptUntil) return;
+        advance(s);
+        break;
       case ScriptOp::Keys:
         if (s.scriptKeyPos >= int(c.keys.size())) {
           advance(s);
@@ -278,7 +275,11 @@ void scriptStep() {
           advance(s);
           break;
         }
-        if (++s.waitforFrames >= kWaitforLimitFrames) waitforTimeout(s, c.text);
+        if (s.scriptKeyPos == 0) {  // first frame without the text
+          s.scriptUntil = s.frames + kWaitforLimitFrames - 1;
+          s.scriptKeyPos = 1;
+        }
+        if (s.frames >= s.scriptUntil) waitforTimeout(s, c.text);
         return;
     }
   }

@@ -192,6 +192,27 @@ TEST_F(Script, WaitforMatchesTheVisiblePageText) {
   EXPECT_EQ(kx::inkey(), "z");
 }
 
+// A real clock running late moves several frames per step: "wait" and the
+// "waitfor" limit count those frames, not the steps.
+TEST_F(Script, WaitAndWaitforCountFramesNotSteps) {
+  auto lateFrame = [this](int frames) {
+    kx::con().frames += frames - 1;
+    frame();
+  };
+  use("wait 30\nkey x\nwaitfor NEVER\n");
+  for (int i = 0; i < 3; ++i) lateFrame(10);
+  EXPECT_EQ(kx::inkey(), "");
+  lateFrame(10);  // 30 frames since the wait began
+  EXPECT_EQ(kx::inkey(), "x");
+  kxtest::TempDir dir;
+  EXPECT_EXIT(
+      {
+        setenv("KX_SNAPDIR", dir.path.c_str(), 1);
+        for (int i = 0; i < 200; ++i) lateFrame(1000);
+      },
+      [](int st) { return WIFEXITED(st) && WEXITSTATUS(st) == 3; }, "not seen after 100000 frames");
+}
+
 // ------------------------------------------------------- clocks and random
 
 TEST_F(Console, VirtualClockAdvancesBySeventiethsAndWrapsAtMidnight) {
