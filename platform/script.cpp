@@ -188,7 +188,7 @@ bool parseScriptLine(std::string_view line, ScriptCommand& out, std::string& why
 
 std::string parseScript(std::string_view text, std::vector<ScriptCommand>& out) {
   out.clear();
-  size_t pos = 0;
+  size_t pos = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;  // byte order mark
   int number = 0;
   while (pos < text.size()) {
     size_t nl = text.find('\n', pos);

@@ -134,6 +134,10 @@ TEST(KeyScript, RejectsLinesItCannotUnderstand) {
             "key script line 5: unknown key name \"sideways\": key sideways");
   EXPECT_EQ(rt::parseScript("wait 1\nclose\n", cmds), "");
   EXPECT_EQ(cmds.size(), 2u);
+  // A byte order mark some editors put first is no part of the first line.
+  EXPECT_EQ(rt::parseScript("\xEF\xBB\xBFwait 1\r\nclose\r\n", cmds), "");
+  ASSERT_EQ(cmds.size(), 2u);
+  EXPECT_EQ(cmds[0].op, rt::ScriptOp::Wait);
 }
 
 class Script : public Console {
