@@ -120,6 +120,32 @@ TEST(KeyScript, ParsesEveryCommand) {
   }
 }
 
+// Every key name with the bytes the PC keyboard gives for it.
+TEST(KeyScript, EveryKeyNameGivesItsBytes) {
+  std::vector<std::pair<std::string, std::string>> names = {
+      {"esc", "\x1b"}, {"enter", "\r"}, {"tab", "\t"}, {"backspace", "\b"}, {"space", " "}};
+  const std::pair<const char*, int> extended[] = {
+      {"up", 72},    {"down", 80}, {"left", 75}, {"right", 77}, {"home", 71},  {"end", 79},
+      {"pgup", 73},  {"pgdn", 81}, {"ins", 82},  {"del", 83},   {"f11", 133}, {"f12", 134}};
+  for (const auto& [name, scan] : extended) names.push_back({name, std::string(1, '\0') + char(scan)});
+  for (int f = 1; f <= 10; ++f)
+    names.push_back({"f" + std::to_string(f), std::string(1, '\0') + char(58 + f)});
+  for (int c = 33; c <= 126; ++c) names.push_back({std::string(1, char(c)), std::string(1, char(c))});
+  for (const auto& [name, bytes] : names) {
+    rt::ScriptCommand cmd;
+    std::string why;
+    // As the only key and among others: "#" is a key here, not a comment.
+    ASSERT_TRUE(rt::parseScriptLine("key " + name + " a", cmd, why)) << name << ": " << why;
+    ASSERT_EQ(cmd.keys.size(), 2u) << name;
+    EXPECT_EQ(cmd.keys[0], bytes) << name;
+  }
+  for (const char* bad : {"key \xC3\xA9", "key \x7F", "key f13", "key f0", "key Esc", "key ab"}) {
+    rt::ScriptCommand cmd;
+    std::string why;
+    EXPECT_FALSE(rt::parseScriptLine(bad, cmd, why)) << bad;
+  }
+}
+
 TEST(KeyScript, RejectsLinesItCannotUnderstand) {
   for (const char* line : {"wait", "wait -1", "wait x", "wait 1 2", "key", "key foo", "key F1", "flags 256", "flags", "waitfor", "waitfor ", "snap",
                            "snap a/b", "snap a b", "close now", "jump 3", "type", "type ",
