@@ -69,6 +69,8 @@ void expectStartMark(const std::string& dir) {
         ASSERT_EQ(p.at(x, y), 1) << page << ":" << x << "," << y;
       }
   }
+  const kxtest::Pixels p1 = kxtest::readPixels(dir, "final", 1);
+  EXPECT_EQ(kxtest::cellInk(p1, 10, 1), std::vector<int>{7});  // the mark in text colour 7
 }
 
 TEST(PreGameCheck, PictureThenTheWaitThenTheMark) {
