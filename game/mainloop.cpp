@@ -281,6 +281,7 @@ void turnControl() {
     g.releaseNow = 0;
     g.lastWeight = g.weight;
     releaseBowl();
+    g.playStarted = 1;  // from now on new ends alternate (double ends)
     return;
   }
   drawMatMark();
@@ -289,7 +290,10 @@ void turnControl() {
   closeEnd();
   winTest();
   if (g.idleSeconds == 9) showStatus();
-  if (g.humanTurn == 0 && g.idleSeconds >= 4 && g.nextBowl <= 8) pcChooseShot();
+  if (g.humanTurn == 0 && g.idleSeconds >= 4 && g.nextBowl <= 8) {
+    pcChooseShot();
+    g.playStarted = 1;
+  }
 }
 
 void secondTick() {

@@ -186,6 +186,31 @@ TEST(Scenes, F3OnTheLastPairWrapsToTheFirstAndShortensThePcWait) {
       << "the PC still waits: " << next.snap("after").row(1);
 }
 
+TEST(DoubleEnds, AnEndAbandonedAfterABowlStillChangesEnds) {
+  // Two players; "n" in practice abandons the end. Once a bowl has been
+  // delivered the next end is played from the other end, other side first.
+  const struct {
+    const char* name;
+    std::string bowls;
+    bool changes;
+  } cases[] = {
+      {"no bowl yet", "", false},
+      {"one bowl out", "key up\nwait 56\nkey up\nwait 20\nwaitfor Player-2, Your turn\n", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session run("abandon");
+    ASSERT_EQ(run.play("kxbowls", kStart + "key '\nwait 10\n" + c.bowls + "key n\nwait 60\nsnap next\n"),
+              0)
+        << run.stderrText();
+    std::vector<std::string> calls = run.calls();
+    ASSERT_GE(calls.size(), 5u);
+    EXPECT_EQ(calls[4] == loaderCall(1), c.changes) << calls[4];
+    EXPECT_EQ(run.snap("next").row(1).substr(1, 19),
+              c.changes ? "Player-2, Your turn" : "Player-1, Your turn");
+  }
+}
+
 TEST(WholeGame, AWonGameLeftWithTheSpaceBarStartsTheNextRunAtNilAll) {
   Session run("won");
   run.saveSettings(shippedWith({{kEndScore, 1}}));

@@ -40,12 +40,13 @@ int jackMarkX(const Session& run, const std::string& snap) {
   return -1;
 }
 
-// Centres of bowl marks (attribute 9 or 12) on the green part of the map.
+// Centres of bowl marks (attribute 9 or 12) on the green part of the map,
+// above the mat, whose circles may take a bias colour.
 int bowlMarkPixels(const Session& run, const std::string& snap) {
   std::vector<unsigned char> px = run.pagePixels(snap);
   if (px.size() != 640u * 350u) return -1;
   int n = 0;
-  for (int y = 18; y < 290; ++y)
+  for (int y = 18; y < 270; ++y)
     for (int x = 483; x < 636; ++x) {
       unsigned char a = px[static_cast<size_t>(y) * 640 + x];
       if (a == 9 || a == 12) ++n;

@@ -262,6 +262,28 @@ TEST(MainLoop, AKeyLateInASwingReleasesTheBowlAndDoesNothingElse) {
   EXPECT_EQ(g.colouredBowls, coloured);
 }
 
+TEST(MainLoop, EveryDeliveryMarksPlayAsStarted) {
+  // Human release.
+  readyEnd();
+  g.set.vs_pc = 0;
+  runPasses(3);
+  ASSERT_TRUE(kx::rt::pushKey(ext('H')));
+  runPasses(4);
+  ASSERT_TRUE(kx::rt::pushKey("x"));
+  runPasses(1);
+  ASSERT_EQ(g.lastDelivered, 1);
+  EXPECT_EQ(g.playStarted, 1);
+
+  // The PC's bowl, once its wait is over.
+  readyEnd();
+  g.set.vs_pc = 1;
+  g.set.pc_side = g.objects[1].colour;
+  g.idleSeconds = 4;
+  turnControl();
+  ASSERT_EQ(g.lastDelivered, 1);
+  EXPECT_EQ(g.playStarted, 1);
+}
+
 TEST(MainLoop, AKeyEarlyInASwingIsAnOrdinaryCommand) {
   readyEnd();
   g.set.vs_pc = 0;
