@@ -175,12 +175,14 @@ void insertNewRating(int p) {
   menu.highlighted = p;
   drawRankingScreen();
   const int row = 5 + p;
-  int len = editField(row, 9, 38, static_cast<int>(leftTrimmed(menu.world[p].name).size()));
+  // the cursor starts after the whole name, leading blanks counted, although
+  // the screen shows the name without them
+  int len = editField(row, 9, 38, static_cast<int>(menu.world[p].name.size()));
   if (len > 1) {
     menu.world[p].name = readBackField(row, 9, 39, kNameMax);
     menu.playerName = menu.world[p].name;
   }
-  len = editField(row, 51, 18, static_cast<int>(leftTrimmed(menu.world[p].country).size()));
+  len = editField(row, 51, 18, static_cast<int>(menu.world[p].country.size()));
   if (len > 1) {
     menu.world[p].country = readBackField(row, 51, 19, kCountryMax);
     menu.playerCountry = menu.world[p].country;

@@ -371,3 +371,17 @@ TEST_F(Program, EqualRatingIsNotInsertedAndNamesItsPosition) {
   EXPECT_EQ(w[13], "4,\"Aroha Ngata\",\"New Zealand\",921.5");
   EXPECT_EQ(w[28], "Current position  3 ");
 }
+
+TEST_F(Program, NameEditStartsAfterTheWholeNameLeadingBlanksCounted) {
+  handOver(kWonTmp);
+  // a quoted name keeps its leading blanks; the list shows it without them
+  writeFile("KXPLAYER.ID", "\"  Bo\"\r\n\" Fiji\"\r\n");
+  ASSERT_EQ(run("waitfor Congratulations\nkey space\nwait 3\nsnap name\n"
+                "type x\nkey enter\nwait 3\nsnap country\ntype y\nkey enter\n"
+                "wait 3\nkey space\n"),
+            0);
+  EXPECT_EQ(readSnapshot("name.txt").text(1, 8, 9, 7), "Bo  <  ");
+  EXPECT_EQ(readSnapshot("country.txt").text(1, 8, 51, 8), "Fiji <  ");
+  EXPECT_EQ(crlfLines("kx-world.txt")[12].substr(0, 22), "3,\"Bo  x\",\"Fiji y\",998");
+  EXPECT_EQ(readFile("KXPLAYER.ID"), "Bo  x\r\nFiji y\r\n");
+}
