@@ -48,6 +48,26 @@ Decimal shortestDecimal(float v) {
   return d;
 }
 
+// Every digit of |v|: a float's binary value has a finite decimal expansion
+// (at most about 110 significant digits), and %e prints it exactly.
+Decimal exactDecimal(float v) {
+  Decimal d;
+  float a = std::fabs(v);
+  if (a == 0.0f) {
+    d.digits = "0";
+    return d;
+  }
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "%.120e", double(a));
+  char* e = buf;
+  while (*e && *e != 'e') ++e;
+  for (char* p = buf; p < e; ++p)
+    if (*p != '.') d.digits += *p;
+  d.exp10 = std::atoi(e + 1);
+  while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
+  return d;
+}
+
 // Unsigned digits of |v| as the print form shows them.
 std::string magnitudeText(float v) {
   Decimal d = shortestDecimal(v);
@@ -133,9 +153,10 @@ std::string usingForm(std::string_view mask, float v) {
     }
   }
 
-  // Round the shown digits half away from zero at the mask's decimals.
+  // Round the value itself (its exact binary value) at the mask's decimals,
+  // an exact half away from zero.
   v = finiteOrClamped(v);
-  Decimal d = shortestDecimal(v);
+  Decimal d = exactDecimal(v);
   auto digitAt = [&](int power) {  // digit of 10^power
     int k = d.exp10 - power;
     return k >= 0 && k < int(d.digits.size()) ? d.digits[size_t(k)] : '0';
