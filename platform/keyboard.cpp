@@ -92,7 +92,14 @@ std::string lineInput() {
   for (;;) {
     std::string k = waitKey();
     unsigned char c = uint8_t(k[0]);
-    if (c == 13 || c == 27) return line;
+    if (c == 13) return line;
+    if (c == 27) {  // ESC (or a closed window) takes back what was typed
+      while (!line.empty()) {
+        line.pop_back();
+        eraseLast();
+      }
+      return line;
+    }
     if (k.size() > 1 || c == 0) continue;  // cursor and function keys
     if (c == 8) {
       if (!line.empty()) {

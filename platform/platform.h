@@ -128,7 +128,8 @@ std::string inkey();
 int shiftState();
 // Waits (frame by frame) for a key and returns it.
 std::string waitKey();
-// Reads a line at the cursor with echo and backspace, ends with ENTER.
+// Reads a line at the cursor with echo and backspace, ends with ENTER; ESC
+// (or a closed window) ends it with the typing taken back: an empty line.
 std::string lineInput();
 
 // ------------------------------------------------------------------- sound

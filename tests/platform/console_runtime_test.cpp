@@ -61,7 +61,7 @@ TEST_F(Console, LineInputEchoesErasesAndEndsOnEnterOrEscape) {
   } cases[] = {
       {{"a", "b", "\b", "c", "\r"}, "ac", "ac  "},
       {{"\b", "\b", "x", "y", "\r"}, "xy", "xy  "},
-      {{"h", "i", "\x1b"}, "hi", "hi  "},
+      {{"h", "i", "\x1b"}, "", "    "},  // ESC takes the typing back
       {{"q", kUp, std::string("\0;", 2), "\t", "z", "\r"}, "qz", "qz  "},  // keys ignored
   };
   for (const Case& c : cases) {
