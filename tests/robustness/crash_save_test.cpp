@@ -1,0 +1,330 @@
+// Saves that a crash cannot tear. Each save chain (kxhelp packing the
+// settings, kxmenu saving, kxmenu rating a won game, the game's exit) is run
+// once without harm to learn the new files, then killed after its 1st, 2nd,
+// 3rd ... write until a run gets through, and killed by SIGKILL at random
+// moments. Every watched file must afterwards be byte for byte the old one
+// or the new one, and the next start must work on what is left.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+
+#include "tests/robustness/robust_support.h"
+
+using namespace robust;
+
+namespace {
+
+// A won tournament game against the computer, 21 to 10, waiting for its
+// rating: kxmenu writes KXMENU.TMP, kx-best.txt, kx-world.txt, KXPLAYER.ID.
+const char* const kWonHandOff =
+    "14,0,0,1,1,0,4,21,10,.5,.5\r\n"
+    "2,1,1,21,25,30,45,0,40,60,98,3,19,160,44,150,1,98,1,4,1,0\r\n";
+// A game going on at 3 : 2 in its fifth run: not the shipped settings.
+const char* const kGoingOnHandOff =
+    "14,0,0,1,1,2,5,3,2,.5,.5\r\n"
+    "2,1,1,21,25,30,45,0,40,60,98,3,19,160,38,150,0,98,0,4,1,0\r\n";
+// The wind now below its limit: kxmenu saves both as the limit.
+const char* const kWindyHandOff =
+    "14,0,0,1,1,2,0,0,0,.5,.3\r\n"
+    "2,1,1,21,25,30,45,0,40,60,98,3,19,160,38,150,0,98,0,4,1,0\r\n";
+// Accepts the new world rank with name and country as they are.
+const char* const kRateKeys =
+    "waitfor Congratulations\nkey space\nwait 3\nkey enter\nwait 3\nkey enter\nwait 3\nkey space\n";
+// Row 18, ENTER: KXMENU.TMP and KXPLAYER.ID.
+const char* const kMenuSaveKeys = "waitfor GAME-SETTINGS\nkey space\nkey enter\n";
+// Start, then ESC and the space bar: the game packs its settings.
+const char* const kGameExitKeys = "wait 5\nkey space\nwaitfor Press [ F1 ]\nkey esc\nwait 5\nkey space\n";
+
+// Line ends the save does not keep, so that the new file always differs.
+const char* const kOldPlayer = "Player\nAustralia\n";
+const char* const kOldBest = "an older best\r\n";
+
+enum class NextStart { Game, Menu };
+
+struct Chain {
+  std::string name;
+  std::vector<std::string> files;                // from dist/
+  std::function<void(const RunDir&)> prepare;    // the old state
+  std::string program;
+  Launch run;
+  // Hook variables, in the order the chain writes: the program's own, then
+  // kxhelp's pack for the game (its companions are wrapped for that).
+  std::vector<std::string> hooks;
+  std::vector<std::string> watched;   // each old or new after any kill
+  // Of those, the ones read and deleted at start: before the new one they
+  // may also be missing.
+  std::vector<std::string> consumed;
+  std::vector<std::string> changing;  // of those, the ones the save changes
+  NextStart next;
+};
+
+std::vector<Chain> chains() {
+  auto menuOld = [](const std::string& handOff) {
+    return [handOff](const RunDir& d) {
+      d.write("KXMENU.TMP", handOff);
+      d.write("KXPLAYER.ID", kOldPlayer);
+      d.write("kx-best.txt", kOldBest);
+    };
+  };
+  std::vector<Chain> list;
+  Chain pack;
+  pack.name = "kxhelp-pack";
+  pack.files = gameFiles();
+  pack.prepare = [](const RunDir& d) { d.write("KXMENU.TMP", kGoingOnHandOff); };
+  pack.program = "kxhelp";
+  pack.run.args = {"/ 592031"};
+  pack.hooks = {"KX_CRASH_AFTER_WRITES"};
+  pack.watched = {"KXMENU.CFG"};
+  pack.changing = {"KXMENU.CFG"};
+  pack.next = NextStart::Game;
+  list.push_back(pack);
+
+  Chain save;
+  save.name = "kxmenu-save";
+  save.files = menuFiles();
+  save.prepare = menuOld(kWindyHandOff);
+  save.program = "kxmenu";
+  save.run.keys = kMenuSaveKeys;
+  save.hooks = {"KX_CRASH_AFTER_WRITES"};
+  save.watched = {"KXMENU.TMP", "KXPLAYER.ID", "kx-world.txt", "kx-best.txt"};
+  save.consumed = {"KXMENU.TMP"};
+  save.changing = {"KXMENU.TMP", "KXPLAYER.ID"};
+  save.next = NextStart::Menu;
+  list.push_back(save);
+
+  Chain rate = save;
+  rate.name = "kxmenu-rating";
+  rate.prepare = menuOld(kWonHandOff);
+  rate.run.keys = kRateKeys;
+  rate.changing = rate.watched;
+  list.push_back(rate);
+
+  Chain game;
+  game.name = "kxbowls-exit";
+  game.files = gameFiles();
+  game.prepare = [](const RunDir&) {};
+  game.program = "kxbowls";
+  game.run.keys = kGameExitKeys;
+  game.hooks = {"KX_CRASH_AFTER_WRITES", "KX_PACK_CRASH"};
+  game.watched = {"KXMENU.CFG", "kx-world.txt", "KXPLAYER.ID"};
+  game.changing = {"KXMENU.CFG"};
+  game.next = NextStart::Game;
+  list.push_back(game);
+  return list;
+}
+
+// The watched files after a run; a missing file has no entry.
+struct Files {
+  std::map<std::string, std::string> bytes;
+};
+
+Files watchedFiles(const Chain& c, const RunDir& d) {
+  Files f;
+  for (const std::string& name : c.watched)
+    if (d.exists(name)) f.bytes[name] = d.read(name);
+  return f;
+}
+
+// "old", "new" or "TORN" for one file; a file missing before and after is old.
+std::string stateOf(const std::string& name, const Files& now, const Files& before, const Files& after) {
+  auto same = [&name](const Files& a, const Files& b) {
+    auto x = a.bytes.find(name), y = b.bytes.find(name);
+    if (x == a.bytes.end() || y == b.bytes.end()) return x == a.bytes.end() && y == b.bytes.end();
+    return x->second == y->second;
+  };
+  if (same(now, before)) return "old";
+  if (same(now, after)) return "new";
+  return "TORN";
+}
+
+std::string showBytes(const Files& f, const std::string& name) {
+  auto it = f.bytes.find(name);
+  if (it == f.bytes.end()) return "(no file)";
+  return "[" + it->second.substr(0, 300) + (it->second.size() > 300 ? "..." : "") + "] " +
+         std::to_string(it->second.size()) + " bytes";
+}
+
+class ChainRunner {
+ public:
+  explicit ChainRunner(const Chain& c) : c_(c) {}
+
+  // A fresh folder in the old state.
+  std::unique_ptr<RunDir> oldFolder(bool wrapped) const {
+    auto d = std::make_unique<RunDir>(c_.name, c_.files);
+    c_.prepare(*d);
+    if (wrapped) d->wrapCompanions();
+    return d;
+  }
+
+  // The old files and, from a run without the hook, the new ones.
+  void learn() {
+    auto d = oldFolder(false);
+    before_ = watchedFiles(c_, *d);
+    Outcome o = runProgram(*d, c_.program, c_.run);
+    ASSERT_EQ(o.exitStatus, 0) << c_.name << ": " << describe(o);
+    after_ = watchedFiles(c_, *d);
+    cleanSeconds_ = o.seconds;
+    // The premise of every later comparison: the same run saves the same bytes.
+    auto again = oldFolder(true);
+    ASSERT_EQ(runProgram(*again, c_.program, c_.run).exitStatus, 0);
+    for (const std::string& name : c_.watched)
+      ASSERT_EQ(showBytes(watchedFiles(c_, *again), name), showBytes(after_, name))
+          << c_.name << ": " << name << " differs between two runs without the hook";
+    for (const std::string& name : c_.changing)
+      ASSERT_NE(showBytes(before_, name), showBytes(after_, name)) << c_.name << ": " << name << " is not saved";
+    std::string error;
+    if (after_.bytes.count("kx-world.txt")) {
+      EXPECT_TRUE(checkWorldText(after_.bytes["kx-world.txt"], error)) << error;
+    }
+    if (after_.bytes.count("KXPLAYER.ID")) {
+      EXPECT_TRUE(checkPlayerText(after_.bytes["KXPLAYER.ID"], error)) << error;
+    }
+    if (after_.bytes.count("KXMENU.TMP")) {
+      EXPECT_TRUE(checkHandOffText(after_.bytes["KXMENU.TMP"], error)) << error;
+    }
+  }
+
+  // Every watched file old or new; the next start once per kind of leftover.
+  // Returns the states, e.g. "KXMENU.CFG=old KXPLAYER.ID=new".
+  std::string check(const RunDir& d, const std::string& how) {
+    Files now = watchedFiles(c_, d);
+    std::string states;
+    for (const std::string& name : c_.watched) {
+      std::string s = stateOf(name, now, before_, after_);
+      bool isConsumed = std::find(c_.consumed.begin(), c_.consumed.end(), name) != c_.consumed.end();
+      if (s == "TORN" && isConsumed && !now.bytes.count(name)) s = "read";
+      EXPECT_NE(s, "TORN") << c_.name << ", " << how << ": " << name << " is neither the old nor the new file: "
+                           << showBytes(now, name) << "\nold: " << showBytes(before_, name)
+                           << "\nnew: " << showBytes(after_, name);
+      states += name + "=" + s + " ";
+    }
+    // What the next start finds: the watched files and whatever a killed
+    // save left beside them.
+    std::string leftovers = d.exists("KXMENU.TMP") ? "KXMENU.TMP " : "";
+    for (const std::string& h : d.hiddenFiles()) leftovers += h + " ";
+    if (startsChecked_.insert(states + "| " + leftovers).second) nextStart(d, how + " (" + states + leftovers + ")");
+    return states;
+  }
+
+  void nextStart(const RunDir& d, const std::string& how) {
+    ++nextStarts_;
+    if (c_.next == NextStart::Game) {
+      Launch start;
+      start.keys = "wait 5\nkey space\nwaitfor Press [ F1 ]\nsnap started\nkey esc\nwait 5\nkey space\n";
+      Outcome o = runProgram(d, "kxbowls", start);
+      EXPECT_EQ(o.exitStatus, 0) << c_.name << ", next start after " << how << ": " << describe(o);
+      EXPECT_TRUE(snapshotShows(d, "started", "Press [ F1 ]")) << c_.name << ": no status line after " << how;
+      EXPECT_FALSE(d.exists("KXMENU.BAD")) << c_.name << ": the settings were thrown away after " << how;
+      std::string error;
+      EXPECT_TRUE(settingsDecode(d, error)) << c_.name << ", after the next start: " << error;
+    } else {
+      // The game hands over its own settings unless kxmenu has just saved.
+      if (stateOf("KXMENU.TMP", watchedFiles(c_, d), before_, after_) != "new") d.write("KXMENU.TMP", plainHandOff());
+      Launch start;
+      start.keys = "waitfor GAME-SETTINGS\nsnap editor\nkey w\nwaitfor KX-BOWL WORLD RANKING\nsnap ranking\n"
+                   "key space\nwait 5\nkey esc\n";
+      Outcome o = runProgram(d, "kxmenu", start);
+      EXPECT_EQ(o.exitStatus, 0) << c_.name << ", next start after " << how << ": " << describe(o);
+      EXPECT_TRUE(snapshotShows(d, "editor", "GAME-SETTINGS")) << c_.name << ": no editor after " << how;
+      EXPECT_TRUE(snapshotShows(d, "ranking", "Top 9 Players")) << c_.name << ": no world list after " << how;
+    }
+  }
+
+  // Kill after the 1st, 2nd, ... write of each stage until one gets through.
+  int killAtEveryWrite() {
+    int killPoints = 0;
+    std::map<std::string, bool> seenNew;  // once new, a file stays new
+    for (size_t stage = 0; stage < c_.hooks.size(); ++stage) {
+      for (int n = 1;; ++n) {
+        if (n > 2000) {
+          ADD_FAILURE() << c_.name << ": no end to the writes of " << c_.hooks[stage];
+          return killPoints;
+        }
+        auto d = oldFolder(c_.hooks.size() > 1);
+        Launch r = c_.run;
+        r.env.push_back(c_.hooks[stage] + "=" + std::to_string(n));
+        Outcome o = runProgram(*d, c_.program, r);
+        EXPECT_FALSE(o.timedOut) << c_.name << " " << c_.hooks[stage] << "=" << n;
+        bool killed = stage == 0 ? o.killedBySigkill()
+                                 : d->read("children.log").find("kxhelp / 592031 137") != std::string::npos;
+        if (!killed) {
+          EXPECT_EQ(o.exitStatus, 0) << c_.name << " " << c_.hooks[stage] << "=" << n << ": " << describe(o);
+          if (stage + 1 == c_.hooks.size()) {
+            // through: exactly the new files
+            Files now = watchedFiles(c_, *d);
+            for (const std::string& name : c_.watched)
+              EXPECT_EQ(showBytes(now, name), showBytes(after_, name)) << c_.name << ": the run past every kill point";
+          }
+          break;
+        }
+        ++killPoints;
+        std::string how = c_.hooks[stage] + "=" + std::to_string(n);
+        std::string states = check(*d, how);
+        for (const std::string& name : c_.watched) {
+          bool isNew = states.find(name + "=new") != std::string::npos;
+          EXPECT_FALSE(seenNew[name] && !isNew) << c_.name << ", " << how << ": " << name << " went back to the old file";
+          if (isNew) seenNew[name] = true;
+        }
+      }
+    }
+    return killPoints;
+  }
+
+  // SIGKILL to the whole run at random moments of a clean run's length;
+  // every other one late in it, where the saves are.
+  std::map<std::string, int> killAtRandom(int runs, std::mt19937& rng) {
+    std::map<std::string, int> seen;
+    std::uniform_real_distribution<double> any(0.0, 1.1 * cleanSeconds_);
+    std::uniform_real_distribution<double> late(0.6 * cleanSeconds_, 1.05 * cleanSeconds_);
+    for (int i = 0; i < runs; ++i) {
+      auto d = oldFolder(false);
+      Launch r = c_.run;
+      r.killAfterMicros = static_cast<long>((i % 2 ? late(rng) : any(rng)) * 1e6);
+      runProgram(*d, c_.program, r);
+      ++seen[check(*d, "SIGKILL after " + std::to_string(r.killAfterMicros) + " us")];
+    }
+    return seen;
+  }
+
+  int nextStarts() const { return nextStarts_; }
+
+ private:
+  const Chain& c_;
+  Files before_, after_;
+  double cleanSeconds_ = 0;
+  std::set<std::string> startsChecked_;
+  int nextStarts_ = 0;
+};
+
+}  // namespace
+
+TEST(CrashSafeSaves, KilledAfterEveryWriteLeavesOldOrNewFiles) {
+  for (const Chain& c : chains()) {
+    SCOPED_TRACE(c.name);
+    ChainRunner runner(c);
+    runner.learn();
+    if (testing::Test::HasFatalFailure()) return;
+    int points = runner.killAtEveryWrite();
+    // one kill point per write: at least two lines in every file saved
+    EXPECT_GE(points, 2 * static_cast<int>(c.changing.size())) << c.name;
+    std::printf("%s: %d kill points, %d next starts\n", c.name.c_str(), points, runner.nextStarts());
+  }
+}
+
+TEST(CrashSafeSaves, KilledAtRandomMomentsLeavesOldOrNewFiles) {
+  std::mt19937 rng(20240611);
+  for (const Chain& c : chains()) {
+    SCOPED_TRACE(c.name);
+    ChainRunner runner(c);
+    runner.learn();
+    if (testing::Test::HasFatalFailure()) return;
+    std::map<std::string, int> seen = runner.killAtRandom(26, rng);
+    std::printf("%s, 26 random kills:\n", c.name.c_str());
+    for (const auto& [states, count] : seen) std::printf("  %3d x %s\n", count, states.c_str());
+  }
+}
