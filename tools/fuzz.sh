@@ -39,37 +39,48 @@ export KX_VIDEO=none KX_CLOCK=virtual SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dumm
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
-# One target: new inputs go to build-fuzz/corpus/<t>, the seeds are read
-# from tests/fuzz/corpus/<t>; the log keeps libFuzzer's final figures.
+# One target: new inputs go to build-fuzz/corpus/<t>, the seeds are the
+# seed-* files of tests/fuzz/corpus/<t> (the crash-* files there are for the
+# replay tests: one not yet mended would stop every start at once). After a crash the target starts again with what
+# is left of its budget, so one known fault does not end the search; the log
+# keeps libFuzzer's figures of every start.
 run_one() {
-  local t=$1
-  mkdir -p "$build/corpus/$t" "$build/artifacts/$t"
-  (cd "$build" && "./tests/fuzz/fuzz_$t" -runs="$runs" -max_total_time="$seconds" \
-    -print_final_stats=1 -artifact_prefix="$build/artifacts/$t/" \
-    "$build/corpus/$t" "$root/tests/fuzz/corpus/$t") >"$build/fuzz-$t.log" 2>&1
-  echo "$t exit $?" >>"$build/fuzz-$t.log"
+  local t=$1 start now left done_runs n
+  mkdir -p "$build/corpus/$t" "$build/artifacts/$t" "$build/seeds/$t"
+  rm -f "$build/artifacts/$t"/* "$build/seeds/$t"/*
+  cp "$root/tests/fuzz/corpus/$t"/seed-* "$build/seeds/$t"/
+  : >"$build/fuzz-$t.log"
+  start=$(date +%s)
+  done_runs=0
+  while :; do
+    now=$(date +%s)
+    left=$((seconds - (now - start)))
+    [ "$left" -gt 0 ] && [ "$done_runs" -lt "$runs" ] || break
+    (cd "$build" && "./tests/fuzz/fuzz_$t" -runs=$((runs - done_runs)) -max_total_time="$left" \
+      -print_final_stats=1 -artifact_prefix="$build/artifacts/$t/" \
+      "$build/corpus/$t" "$build/seeds/$t") >>"$build/fuzz-$t.log" 2>&1
+    local rc=$?
+    n=$(sed -n 's/^stat::number_of_executed_units: *//p' "$build/fuzz-$t.log" | awk '{s+=$1} END {print s+0}')
+    done_runs=$n
+    [ "$rc" -eq 0 ] && break
+    echo "RESTART after exit $rc" >>"$build/fuzz-$t.log"
+  done
+  echo "elapsed $(( $(date +%s) - start ))" >>"$build/fuzz-$t.log"
 }
 export -f run_one
 export build root runs seconds
 printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one {}'
 
-printf '\n| target | executions | exec/s | seconds | result |\n|---|---:|---:|---:|---|\n'
+printf '\n| target | executions | exec/s | seconds | crashes |\n|---|---:|---:|---:|---|\n'
 failed=0
 for t in "${targets[@]}"; do
   log=$build/fuzz-$t.log
-  n=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
-  s=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
-  secs=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$log" | tail -1)
-  crash=$(ls "$build/artifacts/$t" 2>/dev/null | head -1)
-  if [ -n "$crash" ]; then
-    result="FAILED: artifacts/$t/$crash"
-    failed=1
-  elif grep -q "^$t exit 0" "$log"; then
-    result="no crash"
-  else
-    result="FAILED: see fuzz-$t.log"
-    failed=1
-  fi
-  printf '| %s | %s | %s | %s | %s |\n' "$t" "${n:-?}" "${s:-?}" "${secs:-?}" "$result"
+  n=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | awk '{s+=$1} END {print s+0}')
+  secs=$(sed -n 's/^elapsed //p' "$log" | tail -1)
+  s=$(( ${secs:-0} > 0 ? n / secs : 0 ))
+  crashes=$(ls "$build/artifacts/$t" 2>/dev/null | wc -l)
+  [ "$crashes" -gt 0 ] && failed=1
+  printf '| %s | %s | %s | %s | %s |\n' "$t" "$n" "$s" "${secs:-?}" "$crashes"
 done
+[ "$failed" -eq 0 ] || echo "crashing inputs: $build/artifacts/<target>/"
 exit $failed
