@@ -13,6 +13,7 @@
 #include <random>
 #include <set>
 
+#include "help/codec.h"
 #include "tests/robustness/robust_support.h"
 
 using namespace robust;
@@ -118,6 +119,29 @@ std::vector<Chain> chains() {
   return list;
 }
 
+// The start of a game that goes on from saved settings, with kxhelp's
+// unpack killed after each of its writes.
+Chain gameStartChain() {
+  Chain start;
+  start.name = "kxbowls-start";
+  start.files = gameFiles();
+  start.prepare = [](const RunDir& d) {
+    d.write("KXMENU.TMP", kGoingOnHandOff);
+    Launch pack;
+    pack.args = {"/ 592031"};
+    runProgram(d, "kxhelp", pack);
+    d.remove("KXMENU.TMP");
+  };
+  start.program = "kxbowls";
+  // no waiting for the status line: a notice may stand in its place
+  start.run.keys = "wait 5\nkey space\nwait 400\nkey esc\nwait 5\nkey space\n";
+  start.hooks = {"KX_UNPACK_CRASH"};
+  start.watched = {"KXMENU.CFG"};
+  start.changing = {"KXMENU.CFG"};
+  start.next = NextStart::Game;
+  return start;
+}
+
 // The watched files after a run; a missing file has no entry.
 struct Files {
   std::map<std::string, std::string> bytes;
@@ -130,28 +154,59 @@ Files watchedFiles(const Chain& c, const RunDir& d) {
   return f;
 }
 
-// "old", "new" or "TORN" for one file; a file missing before and after is old.
+// Whether a watched file is the same in both, a missing file included.
+bool sameFile(const std::string& name, const Files& a, const Files& b) {
+  auto x = a.bytes.find(name), y = b.bytes.find(name);
+  if (x == a.bytes.end() || y == b.bytes.end()) return x == a.bytes.end() && y == b.bytes.end();
+  return x->second == y->second;
+}
+
+// "old", "new" or "TORN" for one file.
 std::string stateOf(const std::string& name, const Files& now, const Files& before, const Files& after) {
-  auto same = [&name](const Files& a, const Files& b) {
-    auto x = a.bytes.find(name), y = b.bytes.find(name);
-    if (x == a.bytes.end() || y == b.bytes.end()) return x == a.bytes.end() && y == b.bytes.end();
-    return x->second == y->second;
-  };
-  if (same(now, before)) return "old";
-  if (same(now, after)) return "new";
+  if (sameFile(name, now, before)) return "old";
+  if (sameFile(name, now, after)) return "new";
   return "TORN";
 }
 
+// A file for a message: the packed settings unpacked, bytes other than
+// printable ASCII escaped, a long file cut short.
 std::string showBytes(const Files& f, const std::string& name) {
   auto it = f.bytes.find(name);
   if (it == f.bytes.end()) return "(no file)";
-  return "[" + it->second.substr(0, 300) + (it->second.size() > 300 ? "..." : "") + "] " +
-         std::to_string(it->second.size()) + " bytes";
+  std::string text = it->second;
+  std::string shown = name == "KXMENU.CFG" ? "(unpacked) " : "";
+  if (name == "KXMENU.CFG") {
+    CodecRun run;
+    std::string plain;
+    size_t pos = 0;
+    for (size_t lf; (lf = text.find("\r\n", pos)) != std::string::npos; pos = lf + 2)
+      plain += codeLine(std::string_view(text).substr(pos, lf - pos), run, CodecDirection::Decode) + "\r\n";
+    text = plain + text.substr(pos);
+  }
+  for (size_t i = 0; i < text.size() && i < 400; ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '\n') shown += "\\n";
+    else if (c == '\r') shown += "\\r";
+    else if (c >= 32 && c < 127) shown += static_cast<char>(c);
+    else shown += "\\x" + std::string(1, "0123456789abcdef"[c >> 4]) + "0123456789abcdef"[c & 15];
+  }
+  if (text.size() > 400) shown += "...";
+  return shown + " (" + std::to_string(it->second.size()) + " bytes)";
+}
+
+// Whether the run's hook killed the process it was meant for.
+bool killedBy(const std::string& hook, const Outcome& o, const RunDir& d) {
+  if (hook == "KX_PACK_CRASH") return d.read("children.log").find("kxhelp / 592031 137") != std::string::npos;
+  if (hook == "KX_UNPACK_CRASH") return d.read("children.log").find("kxhelp / 315867 137") != std::string::npos;
+  return o.killedBySigkill();
 }
 
 class ChainRunner {
  public:
   explicit ChainRunner(const Chain& c) : c_(c) {}
+
+  // The game's hooks reach into kxhelp, through the companions' wrappers.
+  bool wrapped() const { return c_.program == "kxbowls"; }
 
   // A fresh folder in the old state.
   std::unique_ptr<RunDir> oldFolder(bool wrapped) const {
@@ -170,13 +225,13 @@ class ChainRunner {
     after_ = watchedFiles(c_, *d);
     cleanSeconds_ = o.seconds;
     // The premise of every later comparison: the same run saves the same bytes.
-    auto again = oldFolder(true);
+    auto again = oldFolder(wrapped());
     ASSERT_EQ(runProgram(*again, c_.program, c_.run).exitStatus, 0);
     for (const std::string& name : c_.watched)
-      ASSERT_EQ(showBytes(watchedFiles(c_, *again), name), showBytes(after_, name))
+      ASSERT_TRUE(sameFile(name, watchedFiles(c_, *again), after_))
           << c_.name << ": " << name << " differs between two runs without the hook";
     for (const std::string& name : c_.changing)
-      ASSERT_NE(showBytes(before_, name), showBytes(after_, name)) << c_.name << ": " << name << " is not saved";
+      ASSERT_FALSE(sameFile(name, before_, after_)) << c_.name << ": " << name << " is not saved";
     std::string error;
     if (after_.bytes.count("kx-world.txt")) {
       EXPECT_TRUE(checkWorldText(after_.bytes["kx-world.txt"], error)) << error;
@@ -220,19 +275,26 @@ class ChainRunner {
       EXPECT_EQ(o.exitStatus, 0) << c_.name << ", next start after " << how << ": " << describe(o);
       EXPECT_TRUE(snapshotShows(d, "started", "Press [ F1 ]")) << c_.name << ": no status line after " << how;
       EXPECT_FALSE(d.exists("KXMENU.BAD")) << c_.name << ": the settings were thrown away after " << how;
+      // and what that run saved unpacks into settings kxmenu takes
       std::string error;
       EXPECT_TRUE(settingsDecode(d, error)) << c_.name << ", after the next start: " << error;
+      menuStarts(d, how);
     } else {
       // The game hands over its own settings unless kxmenu has just saved.
       if (stateOf("KXMENU.TMP", watchedFiles(c_, d), before_, after_) != "new") d.write("KXMENU.TMP", plainHandOff());
-      Launch start;
-      start.keys = "waitfor GAME-SETTINGS\nsnap editor\nkey w\nwaitfor KX-BOWL WORLD RANKING\nsnap ranking\n"
-                   "key space\nwait 5\nkey esc\n";
-      Outcome o = runProgram(d, "kxmenu", start);
-      EXPECT_EQ(o.exitStatus, 0) << c_.name << ", next start after " << how << ": " << describe(o);
-      EXPECT_TRUE(snapshotShows(d, "editor", "GAME-SETTINGS")) << c_.name << ": no editor after " << how;
-      EXPECT_TRUE(snapshotShows(d, "ranking", "Top 9 Players")) << c_.name << ": no world list after " << how;
+      menuStarts(d, how);
     }
+  }
+
+  // kxmenu shows its editor and the world list.
+  void menuStarts(const RunDir& d, const std::string& how) {
+    Launch start;
+    start.keys = "waitfor GAME-SETTINGS\nsnap editor\nkey w\nwaitfor KX-BOWL WORLD RANKING\nsnap ranking\n"
+                 "key space\nwait 5\nkey esc\n";
+    Outcome o = runProgram(d, "kxmenu", start);
+    EXPECT_EQ(o.exitStatus, 0) << c_.name << ", kxmenu after " << how << ": " << describe(o);
+    EXPECT_TRUE(snapshotShows(d, "editor", "GAME-SETTINGS")) << c_.name << ": no editor after " << how;
+    EXPECT_TRUE(snapshotShows(d, "ranking", "Top 9 Players")) << c_.name << ": no world list after " << how;
   }
 
   // Kill after the 1st, 2nd, ... write of each stage until one gets through.
@@ -245,20 +307,21 @@ class ChainRunner {
           ADD_FAILURE() << c_.name << ": no end to the writes of " << c_.hooks[stage];
           return killPoints;
         }
-        auto d = oldFolder(c_.hooks.size() > 1);
+        auto d = oldFolder(wrapped());
         Launch r = c_.run;
         r.env.push_back(c_.hooks[stage] + "=" + std::to_string(n));
         Outcome o = runProgram(*d, c_.program, r);
         EXPECT_FALSE(o.timedOut) << c_.name << " " << c_.hooks[stage] << "=" << n;
-        bool killed = stage == 0 ? o.killedBySigkill()
-                                 : d->read("children.log").find("kxhelp / 592031 137") != std::string::npos;
+        bool killed = killedBy(c_.hooks[stage], o, *d);
         if (!killed) {
           EXPECT_EQ(o.exitStatus, 0) << c_.name << " " << c_.hooks[stage] << "=" << n << ": " << describe(o);
           if (stage + 1 == c_.hooks.size()) {
             // through: exactly the new files
             Files now = watchedFiles(c_, *d);
             for (const std::string& name : c_.watched)
-              EXPECT_EQ(showBytes(now, name), showBytes(after_, name)) << c_.name << ": the run past every kill point";
+              EXPECT_TRUE(sameFile(name, now, after_))
+                  << c_.name << ": " << name << " after the run past every kill point: " << showBytes(now, name)
+                  << "\nnew: " << showBytes(after_, name);
           }
           break;
         }
@@ -327,4 +390,20 @@ TEST(CrashSafeSaves, KilledAtRandomMomentsLeavesOldOrNewFiles) {
     std::printf("%s, 26 random kills:\n", c.name.c_str());
     for (const auto& [states, count] : seen) std::printf("  %3d x %s\n", count, states.c_str());
   }
+}
+
+// KNOWN FAULT, fails until game/startup.cpp is mended: when kxhelp dies
+// while it unpacks KXMENU.CFG, the game takes the intact file for a damaged
+// one, moves it to KXMENU.BAD, plays with the shipped settings and saves
+// those over it at exit; a second such start overwrites KXMENU.BAD too, and
+// the player's settings, scores and ratings are gone. A failed unpack is
+// not a bad file: the saved settings must stay the old or the new ones.
+TEST(CrashSafeSaves, KnownFault_UnpackKilledAtStartKeepsTheSavedSettings) {
+  Chain c = gameStartChain();
+  ChainRunner runner(c);
+  runner.learn();
+  if (testing::Test::HasFatalFailure()) return;
+  int points = runner.killAtEveryWrite();
+  EXPECT_GE(points, 2);
+  std::printf("%s: %d kill points, %d next starts\n", c.name.c_str(), points, runner.nextStarts());
 }

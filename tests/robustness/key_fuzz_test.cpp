@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <random>
 
@@ -30,7 +31,6 @@ constexpr long kMarkEvery = 1000;
 
 struct Target {
   std::string program;
-  std::vector<std::string> args;
   // The game's exit prompt ends the game on the space bar: there a random
   // ESC is followed by another key, so that the fuzz goes on.
   bool escOpensExitPrompt = false;
@@ -117,7 +117,7 @@ Script makeScript(const Target& t, unsigned seed) {
         while (leaves(c == ' ' ? "space" : std::string(1, c)) && permille(rng) != 0);
         text += c;
       }
-      // a blank at the end of a line is kept, but one at the start is not typed
+      // one blank parts the command from its text: the text starts with none
       if (text[0] == ' ') text[0] = '_';
       add("type " + text, n);
     } else if ((p -= t.waitShare) < 0) {
@@ -162,11 +162,19 @@ void expectReadableFiles(const RunDir& d, const std::string& what) {
   EXPECT_TRUE(snapshotShows(d, "editor", "GAME-SETTINGS")) << what << ": kxmenu did not show its editor";
 }
 
+// KX_FUZZ_SCALE=N runs N times as long, for a search beyond the test suite.
+long fuzzScale() {
+  const char* v = std::getenv("KX_FUZZ_SCALE");
+  return v && std::atol(v) > 0 ? std::atol(v) : 1;
+}
+
 void fuzz(const Target& t, const std::vector<std::string>& files) {
   long frames = 0;
   int runs = 0;
+  const long framesInAll = t.framesInAll * fuzzScale();
+  const long maxRuns = t.maxRuns * fuzzScale();
   std::unique_ptr<RunDir> last;
-  for (unsigned seed = 1; frames < t.framesInAll && runs < t.maxRuns; ++seed, ++runs) {
+  for (unsigned seed = 1; frames < framesInAll && runs < maxRuns; ++seed, ++runs) {
     auto d = std::make_unique<RunDir>("fuzz-" + t.program, files);
     if (last) {
       for (const char* f : {"KXMENU.CFG", "kx-world.txt", "KXPLAYER.ID"}) d->takeFrom(*last, f);
@@ -178,7 +186,6 @@ void fuzz(const Target& t, const std::vector<std::string>& files) {
     }
     Script s = makeScript(t, seed);
     Launch r;
-    r.args = t.args;
     r.keys = s.text;
     r.seed = seed;
     r.timeLimitSeconds = 150;
@@ -189,6 +196,8 @@ void fuzz(const Target& t, const std::vector<std::string>& files) {
     EXPECT_FALSE(o.timedOut) << what << ": hangs";
     EXPECT_EQ(o.exitStatus, 0) << what << ": " << describe(o);
     EXPECT_FALSE(d->exists("stillrunning.txt")) << what << ": did not leave on ESC";
+    // the game took the settings the last run saved
+    EXPECT_FALSE(d->exists("KXMENU.BAD")) << what << ": the settings the last run saved were thrown away";
     long reached = framesReached(*d, s);
     frames += reached;
     if (t.program == "kxhelp") {
@@ -203,7 +212,7 @@ void fuzz(const Target& t, const std::vector<std::string>& files) {
     std::printf("%s seed %u: %ld of %ld frames, %.1f s\n", t.program.c_str(), seed, reached, s.frames, o.seconds);
   }
   std::printf("%s: %d runs, %ld frames of random keys\n", t.program.c_str(), runs, frames);
-  EXPECT_GE(frames, t.framesInAll) << t.program << " ended early in too many runs to cover " << t.framesInAll << " frames";
+  EXPECT_GE(frames, framesInAll) << t.program << " ended early in too many runs to cover " << framesInAll << " frames";
 }
 
 // Whatever state the keys left: each ESC leaves one level, and the last

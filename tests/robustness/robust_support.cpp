@@ -188,11 +188,11 @@ void RunDir::wrapCompanions() const {
     write(name,
           "#!/bin/sh\n"
           "d=$(dirname \"$0\")\n"
-          "if [ \"" + name + " $1\" = \"kxhelp / 592031\" ] && [ -n \"$KX_PACK_CRASH\" ]; then\n"
-          "  KX_CRASH_AFTER_WRITES=$KX_PACK_CRASH; export KX_CRASH_AFTER_WRITES\n"
-          "else\n"
-          "  unset KX_CRASH_AFTER_WRITES\n"
-          "fi\n"
+          "unset KX_CRASH_AFTER_WRITES\n"
+          "case \"" + name + " $1\" in\n"
+          "  'kxhelp / 592031') [ -n \"$KX_PACK_CRASH\" ] && export KX_CRASH_AFTER_WRITES=$KX_PACK_CRASH ;;\n"
+          "  'kxhelp / 315867') [ -n \"$KX_UNPACK_CRASH\" ] && export KX_CRASH_AFTER_WRITES=$KX_UNPACK_CRASH ;;\n"
+          "esac\n"
           "\"$d/real/" + name + "\" \"$@\"\n"
           "s=$?\n"
           "echo \"" + name + " $1 $s\" >> \"$d/children.log\"\n"
@@ -213,7 +213,7 @@ Outcome runProgram(const RunDir& dir, const std::string& program, const Launch& 
     setpgid(0, 0);
     if (chdir(dir.dir().c_str()) != 0) _exit(126);
     for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "KX_CONSOLE_FD", "KX_KEYS", "KX_SOUNDLOG",
-                          "KX_CRASH_AFTER_WRITES", "KX_PACK_CRASH", "KX_CLOCK_START", "KX_DATE"})
+                          "KX_CRASH_AFTER_WRITES", "KX_PACK_CRASH", "KX_UNPACK_CRASH", "KX_CLOCK_START", "KX_DATE"})
       unsetenv(v);
     setenv("KX_VIDEO", "none", 1);
     setenv("KX_CLOCK", "virtual", 1);

@@ -4,6 +4,7 @@
 // turns a hang into a failure.
 #pragma once
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -35,8 +36,9 @@ class RunDir {
   std::vector<std::string> hiddenFiles() const;
 
   // Every companion moved to real/ behind a small script that passes the
-  // crash hook on only to kxhelp's pack, as KX_PACK_CRASH asks, and notes
-  // "NAME TAIL STATUS" in children.log when the companion ends.
+  // crash hook on only to kxhelp's pack or unpack, as KX_PACK_CRASH or
+  // KX_UNPACK_CRASH ask, and notes "NAME TAIL STATUS" in children.log when
+  // the companion ends.
   void wrapCompanions() const;
 
  private:
@@ -61,7 +63,7 @@ struct Outcome {
   bool timedOut = false;   // stopped at the time limit
   double seconds = 0;      // real time from start to end
   std::string stderrText;  // what this run wrote to stderr
-  bool killedBySigkill() const { return signal == 9; }
+  bool killedBySigkill() const { return signal == SIGKILL; }
 };
 
 // Runs dir/program there: KX_VIDEO=none, KX_CLOCK=virtual, KX_SEED,
