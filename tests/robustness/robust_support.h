@@ -70,7 +70,7 @@ struct Outcome {
 // SDL_AUDIODRIVER=dummy, snapshots into dir, no crash hook unless given.
 Outcome runProgram(const RunDir& dir, const std::string& program, const Launch& run);
 
-// "frames N", "killed by signal N", "timed out" ... for messages.
+// "exit status N", "killed by signal N" or "timed out", the time and stderr, for messages.
 std::string describe(const Outcome& o);
 
 // Text cells of a snapshot's page 0 and 1, as rows of UTF-8 text; empty
