@@ -119,14 +119,19 @@ void takeHandOff(const HandOff& h) {
   }
 }
 
-// The saved settings could not be used: start from the shipped ones, keep
-// the damaged file for the player to look at, and say so once.
-void recoverSettings() {
+// The shipped settings (those of a first start) into the settings block.
+void takeShippedSettings() {
   kx::TextIn in;
   in.openText(kDefaultSettings);
   HandOff h;
   parseHandOff(in, h);
   takeHandOff(h);
+}
+
+// The saved settings could not be used: start from the shipped ones, keep
+// the damaged file for the player to look at, and say so once.
+void recoverSettings() {
+  takeShippedSettings();
   std::vector<uint8_t> bytes;
   if (kx::fileExists(kSavedSettings)) {
     if (kx::readBytes(kSavedSettings, bytes) && kx::writeBytes(kDamagedSettings, bytes))
@@ -135,6 +140,14 @@ void recoverSettings() {
   } else {
     g.pendingNotice = "Settings reset: no KXMENU.CFG found";
   }
+}
+
+// The unpack itself failed: play on the shipped settings, but leave the
+// saved ones untouched for the next start (nothing is packed at exit).
+void playOnShippedSettings() {
+  takeShippedSettings();
+  g.keepSavedSettings = 1;
+  g.pendingNotice = "Settings not read: KXMENU.CFG kept";
 }
 
 // Start values of a new game; the program-start values of the state block
@@ -375,7 +388,8 @@ void exitGame() {
   writeHandOff();
   kx::palette(0, 0);
   kx::cls();
-  kx::runChild(helpCommand(kPackCode));
+  // Settings that could not be unpacked are still the player's: leave them.
+  if (g.keepSavedSettings == 0) kx::runChild(helpCommand(kPackCode));
   kx::deleteFile(kHandOffFile);
   kx::cls();
   kx::endProgram();
@@ -392,10 +406,22 @@ void startUp() {
   }
   readDataFile();
 
-  frameChildCall();
-  kx::runChild(helpCommand(kUnpackCode));
-  restoreAfterChild();
-  if (!readHandOff()) recoverSettings();
+  // A failed unpack (the program itself ended badly) is tried once more; only
+  // a clean unpack that still gives no usable record means the file is bad.
+  int unpacked = 0;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    frameChildCall();
+    unpacked = kx::runChild(helpCommand(kUnpackCode));
+    restoreAfterChild();
+    if (unpacked == 0) break;
+  }
+  if (!readHandOff()) {
+    if (unpacked == 0) {
+      recoverSettings();
+    } else {
+      playOnShippedSettings();
+    }
+  }
 
   g.graphicsDrawWorking = g.set.graphics_draw;
   kx::deleteFile(kHandOffFile);

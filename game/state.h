@@ -247,6 +247,7 @@ struct GameState {
   float learnField8 = 0;
   float learnField9 = 0;
   std::string pendingNotice;  // shown once on the status line (settings recovery)
+  float keepSavedSettings = 0;  // 1: the unpack failed, KXMENU.CFG is not packed over
 };
 
 extern GameState g;

@@ -398,7 +398,7 @@ TEST(CrashSafeSaves, KilledAtRandomMomentsLeavesOldOrNewFiles) {
 // those over it at exit; a second such start overwrites KXMENU.BAD too, and
 // the player's settings, scores and ratings are gone. A failed unpack is
 // not a bad file: the saved settings must stay the old or the new ones.
-TEST(CrashSafeSaves, KnownFault_UnpackKilledAtStartKeepsTheSavedSettings) {
+TEST(CrashSafeSaves, UnpackKilledAtStartKeepsTheSavedSettings) {
   Chain c = gameStartChain();
   ChainRunner runner(c);
   runner.learn();
