@@ -36,7 +36,7 @@ for s in 21 -3 .5 1E+09 999999999 3.4028235E+38 1.4E-45 ' 12abc' '-.5e-3' '+7D2'
 done
 
 # hand-off file, as the game and kxmenu read it
-for t in game_handoff menu_handoff; do
+for t in game_handoff learn_handoff menu_handoff; do
   seed $t default < "$data/default-settings.tmp"
   sed '1s/^14,0,/32,1E+09,/' "$data/default-settings.tmp" | seed $t exponent
   head -1 "$data/default-settings.tmp" | seed $t short
