@@ -5,7 +5,11 @@
 
 GameState g;
 
-int idx(float v) { return static_cast<int>(std::nearbyint(v)); }
+int idx(float v) {
+  // Far outside every table (or not a number): an index no table has.
+  if (!(v > -1e6f && v < 1e6f)) return -1;
+  return static_cast<int>(std::nearbyint(v));
+}
 
 float flip(float v) {
   int i = idx(v);

@@ -92,9 +92,11 @@ bool readPlayerFile(std::string& name, std::string& country) {
 }
 
 bool writePlayerFile(const std::string& name, const std::string& country) {
-  // An empty line would read back as a missing item, and a short file makes
-  // kxmenu leave at once; two quotes read back as the empty text.
-  auto line = [](const std::string& s) { return s.empty() ? std::string("\"\"") : s; };
+  // An empty (or all-blank) line would read back as a missing item, and a
+  // short file makes kxmenu leave at once; two quotes read back as the empty text.
+  auto line = [](const std::string& s) {
+    return s.find_first_not_of(' ') == std::string::npos ? std::string("\"\"") : s;
+  };
   kx::TextOut out("KXPLAYER.ID");
   out.writeLine(line(name));
   out.writeLine(line(country));
