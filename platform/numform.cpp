@@ -26,46 +26,38 @@ float finiteOrClamped(float v) {
   return v;
 }
 
-Decimal shortestDecimal(float v) {
+// Digits and exponent of printf's "d.ddddde[+-]xx", trailing zeros dropped.
+Decimal fromExponentForm(const char* buf) {
   Decimal d;
-  float a = std::fabs(v);
-  if (a == 0.0f) {
-    d.digits = "0";
-    return d;
-  }
-  char buf[64];
-  for (int prec = 1; prec <= 9; ++prec) {
-    std::snprintf(buf, sizeof buf, "%.*e", prec - 1, double(a));
-    if (std::strtof(buf, nullptr) == a || prec == 9) break;
-  }
-  // buf is "d.ddddde[+-]xx"
-  char* e = buf;
+  const char* e = buf;
   while (*e && *e != 'e') ++e;
-  for (char* p = buf; p < e; ++p)
+  for (const char* p = buf; p < e; ++p)
     if (*p != '.') d.digits += *p;
   d.exp10 = std::atoi(e + 1);
   while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
   return d;
 }
 
+// The fewest digits of |v| that read back as the same float.
+Decimal shortestDecimal(float v) {
+  float a = std::fabs(v);
+  if (a == 0.0f) return Decimal{"0", 0};
+  char buf[64];
+  for (int prec = 1; prec <= 9; ++prec) {
+    std::snprintf(buf, sizeof buf, "%.*e", prec - 1, double(a));
+    if (std::strtof(buf, nullptr) == a || prec == 9) break;
+  }
+  return fromExponentForm(buf);
+}
+
 // Every digit of |v|: a float's binary value has a finite decimal expansion
 // (at most about 110 significant digits), and %e prints it exactly.
 Decimal exactDecimal(float v) {
-  Decimal d;
   float a = std::fabs(v);
-  if (a == 0.0f) {
-    d.digits = "0";
-    return d;
-  }
+  if (a == 0.0f) return Decimal{"0", 0};
   char buf[160];
   std::snprintf(buf, sizeof buf, "%.120e", double(a));
-  char* e = buf;
-  while (*e && *e != 'e') ++e;
-  for (char* p = buf; p < e; ++p)
-    if (*p != '.') d.digits += *p;
-  d.exp10 = std::atoi(e + 1);
-  while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
-  return d;
+  return fromExponentForm(buf);
 }
 
 // Unsigned digits of |v| as the print form shows them.

@@ -8,39 +8,17 @@
 #include "platform/numform.h"
 #include "tests/game/fixture.h"
 #include "tests/game/physics_random.h"
+#include "tests/game/physics_rink.h"
 
 namespace {
 
-void quietRink() {
-  kxtest::freshGame();
-  g.showHelpPrompt = 0;
-  startEnd();
-  kx::screen(0, 0);
-  for (int o = 0; o <= 8; ++o) {
-    RinkObject& r = g.objects[o];
-    r.live = 0;
-    r.speed = 0;
-    r.x = 400 + 10 * o;
-    r.y = 100;
-  }
-  g.pairMemory = {};
-  g.set.sound_system = 0;
-}
-
-RinkObject& place(int o, float x, float y, float speed, float heading) {
-  RinkObject& r = g.objects[o];
-  r.x = r.drawnX = x;
-  r.y = r.drawnY = y;
-  r.speed = r.launchSpeed = speed;
-  r.heading = heading;
-  r.live = 1;
-  return r;
-}
+using kxtest::emptyRink;
+using kxtest::place;
 
 TEST(LearnPhysics, AHitOnABowlNeedsMoreSpeedToBeHard) {
   // Closing speed 11: hard in the play edition (4 x 2.8 < 12.1), soft here
   // (4 x 3.4 = 13.6): the struck bowl keeps its heading and the striker rebounds.
-  quietRink();
+  emptyRink();
   place(1, 560, 150, 11, 90);
   place(2, 560, 145, 0, 37);  // straight ahead, 5 away
   collide(1, 2);
@@ -51,7 +29,7 @@ TEST(LearnPhysics, AHitOnABowlNeedsMoreSpeedToBeHard) {
 }
 
 TEST(LearnPhysics, AStraightHitPassesMoreOfTheClosingSpeed) {
-  quietRink();
+  emptyRink();
   place(1, 560, 150, 20, 90);
   place(2, 560, 145, 0, 200);
   collide(1, 2);
