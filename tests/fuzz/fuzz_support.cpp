@@ -4,11 +4,24 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <string>
 
 #include "platform/platform.h"
 
 namespace kxfuzz {
+
+namespace {
+
+std::string privateFolder;
+
+void removePrivateFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(privateFolder, ignored);
+}
+
+}  // namespace
 
 void enterPrivateFolder() {
   static bool entered = false;
@@ -20,6 +33,8 @@ void enterPrivateFolder() {
     std::perror("kxfuzz: private folder");
     std::abort();
   }
+  privateFolder = dir;
+  std::atexit(removePrivateFolder);
   entered = true;
 }
 

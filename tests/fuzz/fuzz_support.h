@@ -14,8 +14,9 @@
 
 namespace kxfuzz {
 
-// A fresh folder (in /dev/shm, else /tmp) made once per process; the process works in it
-// from the first call on, so files of the same name never meet another run's.
+// A fresh folder (in /dev/shm, else /tmp) made once per process and removed
+// at a normal exit; the process works in it from the first call on, so files
+// of the same name never meet another run's.
 void enterPrivateFolder();
 // The whole file, replaced.
 void writeFile(const std::string& name, const uint8_t* data, size_t size);
