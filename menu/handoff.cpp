@@ -75,9 +75,18 @@ std::string cleanText(const std::string& s, size_t maxLen) {
 }
 
 bool parsePlayerId(kx::TextIn& in, std::string& name, std::string& country) {
-  std::string n = in.readString();
-  std::string c = in.readString();
-  if (in.pastEnd()) return false;
+  // The name is the first item of line 1 (a comma cuts it) and the country the
+  // first item of line 2, so the rest of a cut name never takes the country's
+  // place. A file with both items on one line is read item by item.
+  std::string line1 = in.readLine();
+  std::string line2 = in.readLine();
+  bool twoLines = !in.pastEnd();
+  kx::TextIn items;
+  items.openText(line1);
+  std::string n = items.readString();
+  if (twoLines) items.openText(line2);
+  std::string c = items.readString();
+  if (items.pastEnd()) return false;
   name = cleanText(n, kNameMax);
   country = cleanText(c, kCountryMax);
   return true;

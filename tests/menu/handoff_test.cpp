@@ -150,7 +150,11 @@ TEST_F(HandOffFile, PlayerFile) {
   writeFile("KXPLAYER.ID", "Smith, John\r\nEngland\r\n");
   ASSERT_TRUE(readPlayerFile(name, country));
   EXPECT_EQ(name, "Smith");  // a comma ends the item
-  EXPECT_EQ(country, "John");
+  EXPECT_EQ(country, "England");  // and the rest of the name is not the country
+  writeFile("KXPLAYER.ID", "Ann Lee,Peru\r\n");  // both on one line: two items
+  ASSERT_TRUE(readPlayerFile(name, country));
+  EXPECT_EQ(name, "Ann Lee");
+  EXPECT_EQ(country, "Peru");
 
   ASSERT_TRUE(writePlayerFile("Ann Lee", "Peru"));
   EXPECT_EQ(readFile("KXPLAYER.ID"), "Ann Lee\r\nPeru\r\n");
