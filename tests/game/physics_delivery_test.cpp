@@ -260,7 +260,9 @@ TEST(PhysicsDelivery, JackMovesWithinTheirLimits) {
     g.objects[0].y = c.startY;
     moveJack(c.direction);
     EXPECT_EQ(g.objects[0].y, c.expected) << c.tournament << " " << c.startY;
-    if (c.expected != c.startY) EXPECT_EQ(g.jackStartY, c.expected);
+    if (c.expected != c.startY) {
+      EXPECT_EQ(g.jackStartY, c.expected);
+    }
   }
   quietEnd();
   g.lastDelivered = 1;  // a bowl is out: the jack stays

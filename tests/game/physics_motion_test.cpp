@@ -105,8 +105,12 @@ TEST(PhysicsMotion, WindPushesTheWayItsDirectionSays) {
     float ey = k * 0.014f * 5 * cosDeg(c.direction + 270);
     EXPECT_NEAR(windy.x - cx, ex, 1e-4) << c.direction;
     EXPECT_NEAR(windy.y - cy, ey, 1e-4) << c.direction;
-    if (c.dx != 0) EXPECT_GT((windy.x - cx) * c.dx, 0.1f) << c.direction;
-    if (c.dy != 0) EXPECT_GT((windy.y - cy) * c.dy, 0.03f) << c.direction;
+    if (c.dx != 0) {
+      EXPECT_GT((windy.x - cx) * c.dx, 0.1f) << c.direction;
+    }
+    if (c.dy != 0) {
+      EXPECT_GT((windy.y - cy) * c.dy, 0.03f) << c.direction;
+    }
   }
 }
 

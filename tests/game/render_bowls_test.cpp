@@ -98,9 +98,15 @@ TEST_F(Bowls, RingsVanishWhenRunningStraightAndTurnWithTheHeading) {
     }
     ASSERT_GT(ringPixels, 10) << "heading " << c.heading;
     const float mean = meanColumn(cx - r, cy - r, cx + r, cy + r, 11);
-    if (c.rings == 0) EXPECT_NEAR(mean, cx, 2) << "heading " << c.heading;
-    if (c.rings == 1) EXPECT_LT(mean, cx - 3) << "heading " << c.heading;
-    if (c.rings == 2) EXPECT_GT(mean, cx + 3) << "heading " << c.heading;
+    if (c.rings == 0) {
+      EXPECT_NEAR(mean, cx, 2) << "heading " << c.heading;
+    }
+    if (c.rings == 1) {
+      EXPECT_LT(mean, cx - 3) << "heading " << c.heading;
+    }
+    if (c.rings == 2) {
+      EXPECT_GT(mean, cx + 3) << "heading " << c.heading;
+    }
   }
 }
 
