@@ -309,9 +309,9 @@ bool isTopLevel() { return g.topLevel; }
 
 bool closeRequested() { return rt::loadShared(con().closeRequested) != 0; }
 
-[[noreturn]] void endProgram() {
+[[noreturn]] void endProgram(int status) {
   closeAllFiles();  // open saves land whole, as at any normal end
-  rt::endRun(0);
+  rt::endRun(status);
 }
 
 [[noreturn]] void runtimeError(int number, const std::string& where) {

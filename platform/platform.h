@@ -40,8 +40,9 @@ const std::string& commandTail();
 // True for the program that owns the console (started by hand, not a child).
 bool isTopLevel();
 // Normal end: closes files; the top-level program writes the "final"
-// snapshot when KX_SNAPDIR is set, then exits with status 0.
-[[noreturn]] void endProgram();
+// snapshot when KX_SNAPDIR is set, then exits with `status` (0, or 1 for an
+// end the program has already explained, such as a save that failed).
+[[noreturn]] void endProgram(int status = 0);
 // "Error" N " at pgm-ctr:" WHERE, shown on the screen and on stderr, then a
 // non-zero exit.
 [[noreturn]] void runtimeError(int number, const std::string& where);
