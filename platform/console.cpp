@@ -123,6 +123,8 @@ void initState(ConsoleState& s, bool virtualClock) {
 void clockFromEnvironment(ConsoleState& s) {
   const char* clock = std::getenv("KX_CLOCK");
   s.virtualClock = (clock && std::strcmp(clock, "virtual") == 0) ? 1 : 0;
+  if (clock && *clock && !s.virtualClock && std::strcmp(clock, "real") != 0)
+    std::fprintf(stderr, "KX_CLOCK \"%s\" is neither real nor virtual; using the real clock\n", clock);
   if (const char* start = std::getenv("KX_CLOCK_START")) {
     int sec = parseClock(start);
     if (sec >= 0) s.clockStartSec = sec;
