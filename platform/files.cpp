@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "platform/numform.h"
 #include "platform/platform.h"
@@ -27,6 +29,7 @@ namespace {
 
 // Larger files are no file of ours; what lies beyond is not read.
 constexpr size_t kMaxReadBytes = size_t(64) << 20;
+constexpr size_t kTempSuffixLength = 6;
 
 void splitPath(const std::string& name, std::string& dir, std::string& base) {
   size_t slash = name.rfind('/');
@@ -44,53 +47,184 @@ bool exists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
-bool readAll(const std::string& path, std::string& out) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+// Whether a file reached through another name (a symbolic link, or a second
+// hard name) may be read: only the player's own. Root owns every system
+// file, so for root no such file counts as the player's.
+bool ownedByPlayer(const struct stat& st) {
+  const uid_t me = ::geteuid();
+  return me != 0 && st.st_uid == me;
+}
+
+// The file as it was opened may be read: a regular file, and one that is
+// the folder's own unless the player owns it.
+bool mayRead(const struct stat& st, bool viaLink) {
+  if (!S_ISREG(st.st_mode)) return false;
+  if (viaLink || st.st_nlink > 1) return ownedByPlayer(st);
+  return true;
+}
+
+// A descriptor for reading `path`, or -1. FIFOs, devices and folders are
+// never opened (a FIFO would block for ever, a device never end), and the
+// check is made again on what was opened, so a name swapped in between
+// gains nothing.
+int openRegular(const std::string& path) {
   struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (::lstat(path.c_str(), &st) != 0) return -1;
+  const bool link = S_ISLNK(st.st_mode);
+  if (link && !ownedByPlayer(st)) return -1;
+  if (link && ::stat(path.c_str(), &st) != 0) return -1;
+  if (!mayRead(st, link)) return -1;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (link ? 0 : O_NOFOLLOW));
+  if (fd < 0) return -1;
+  if (::fstat(fd, &st) != 0 || !mayRead(st, link)) {
     ::close(fd);
-    return false;
+    return -1;
   }
+  return fd;
+}
+
+bool readAll(const std::string& path, std::string& out) {
+  int fd = openRegular(path);
+  if (fd < 0) return false;
   out.clear();
   char buf[65536];
+  bool ok = true;
   while (out.size() < kMaxReadBytes) {
     ssize_t n = ::read(fd, buf, std::min(sizeof buf, kMaxReadBytes - out.size()));
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
     if (n <= 0) break;
     out.append(buf, size_t(n));
   }
-  ::close(fd);
-  return true;
+  ::close(fd);  // read only: nothing of ours is lost if this fails
+  return ok;
 }
 
-std::string tempNameFor(const std::string& target) {
+// ------------------------------------------------------------ temporaries
+
+std::vector<std::string>& presetSuffixes() {
+  static std::vector<std::string> list;
+  return list;
+}
+
+std::string randomSuffix() {
+  if (!presetSuffixes().empty()) {
+    std::string s = presetSuffixes().front();
+    presetSuffixes().erase(presetSuffixes().begin());
+    return s;
+  }
+  static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  uint8_t bytes[kTempSuffixLength];
+  if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != ssize_t(sizeof bytes)) {
+    // No entropy yet: the name need not be secret, only new, and O_EXCL
+    // makes sure of that.
+    static uint64_t x = uint64_t(::getpid()) << 32 ^ uint64_t(std::time(nullptr));
+    for (uint8_t& b : bytes) {
+      x = x * 6364136223846793005ull + 1442695040888963407ull;
+      b = uint8_t(x >> 56);
+    }
+  }
+  std::string s;
+  for (uint8_t b : bytes) s += kChars[b % (sizeof kChars - 1)];
+  return s;
+}
+
+// ".NAME.XXXXXX.tmp" beside the target.
+std::string tempName(const std::string& dir, const std::string& base, const std::string& suffix) {
+  return dir + "." + base + "." + suffix + ".tmp";
+}
+
+bool isTempOf(const std::string& entry, const std::string& base) {
+  const size_t n = 1 + base.size() + 1 + kTempSuffixLength + 4;
+  return entry.size() == n && entry[0] == '.' && entry.compare(1, base.size(), base) == 0 &&
+         entry[1 + base.size()] == '.' && entry.compare(n - 4, 4, ".tmp") == 0;
+}
+
+// A new temporary file for `target`, made by us and by no one else: it
+// cannot exist before (O_EXCL) and cannot be a link (O_NOFOLLOW), so a
+// planted name only makes us try another. It takes the target's mode when
+// the target is a regular file, else it stays private.
+int createTemp(const std::string& target, std::string& tmp) {
   std::string dir, base;
   splitPath(target, dir, base);
-  return dir + "." + base + ".tmp";
+  struct stat st;
+  const bool regular = ::lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    tmp = tempName(dir, base, randomSuffix());
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return -1;
+    // Some folders (FAT) keep no modes: the file is still ours and private.
+    if (regular) (void)::fchmod(fd, st.st_mode & 0777);
+    return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// Removes an unfinished temporary file; errno still says why the save failed,
+// for the message the program shows.
+void discard(const std::string& tmp) {
+  int saved = errno;
+  ::unlink(tmp.c_str());
+  errno = saved;
+}
+
+// What saves of `target` killed half way left behind.
+void removeStaleTemps(const std::string& target) {
+  std::string dir, base;
+  splitPath(target, dir, base);
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return;
+  std::vector<std::string> stale;
+  while (dirent* e = ::readdir(d))
+    if (isTempOf(e->d_name, base)) stale.push_back(dir + e->d_name);
+  ::closedir(d);
+  for (const std::string& s : stale) ::unlink(s.c_str());  // a link goes, never what it names
+}
+
+// The folder entry made by a rename lasts only once the folder is synced.
+bool syncFolder(const std::string& dir) {
+  int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) return true;  // a folder we may not read cannot be synced; the rename stands
+  // Some file systems cannot sync a folder (EINVAL): the rename stands.
+  bool ok = ::fsync(dfd) == 0 || errno == EINVAL;
+  return ::close(dfd) == 0 && ok;
 }
 
 // Makes a finished temporary file the real one: data on the disk first, then
-// the rename, then the folder entry.
+// the rename, then the folder entry. The rename replaces the target's own
+// entry, so a target that was a link becomes the saved file, and what the
+// link named is never written.
 bool commit(const std::string& tmp, const std::string& target) {
   if (::rename(tmp.c_str(), target.c_str()) != 0) {
-    ::unlink(tmp.c_str());
+    discard(tmp);
     return false;
   }
+  removeStaleTemps(target);
   std::string dir, base;
   splitPath(target, dir, base);
-  int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
-  return true;
+  return syncFolder(dir);
 }
 
 bool syncAndClose(std::FILE* f) {
   bool ok = std::fflush(f) == 0;
   ok = ::fsync(fileno(f)) == 0 && ok;
   return std::fclose(f) == 0 && ok;
+}
+
+// A stream over a new temporary file for `target`; null when none can be made.
+std::FILE* openTemp(const std::string& target, std::string& tmp) {
+  int fd = createTemp(target, tmp);
+  if (fd < 0) return nullptr;
+  std::FILE* f = ::fdopen(fd, "wb");
+  if (!f) {
+    discard(tmp);
+    int saved = errno;
+    ::close(fd);
+    errno = saved;
+  }
+  return f;
 }
 
 // KX_CRASH_AFTER_WRITES=N: die after the Nth write of the process.
@@ -131,12 +265,15 @@ std::string findFile(const std::string& name) {
   return best.empty() ? name : dir + best;
 }
 
-bool fileExists(const std::string& name) { return exists(findFile(name)); }
+bool fileExists(const std::string& name) { return fileLength(name) >= 0; }
 
 long fileLength(const std::string& name) {
+  int fd = openRegular(findFile(name));
+  if (fd < 0) return -1;
   struct stat st;
-  if (::stat(findFile(name).c_str(), &st) != 0) return -1;
-  return long(st.st_size);
+  long length = ::fstat(fd, &st) == 0 ? long(st.st_size) : -1;
+  ::close(fd);
+  return length;
 }
 
 void deleteFile(const std::string& name) { ::unlink(findFile(name).c_str()); }
@@ -149,13 +286,13 @@ bool readBytes(const std::string& name, std::vector<uint8_t>& out) {
 }
 
 bool writeBytes(const std::string& name, const std::vector<uint8_t>& data) {
-  std::string target = findFile(name), tmp = tempNameFor(target);
-  std::FILE* f = std::fopen(tmp.c_str(), "wb");
+  std::string target = findFile(name), tmp;
+  std::FILE* f = openTemp(target, tmp);
   if (!f) return false;
   bool ok = data.empty() || std::fwrite(data.data(), 1, data.size(), f) == data.size();
   ok = syncAndClose(f) && ok;
   if (!ok) {
-    ::unlink(tmp.c_str());
+    discard(tmp);
     return false;
   }
   return commit(tmp, target);
@@ -254,11 +391,15 @@ std::string TextIn::readLine() {
     pastEnd_ = true;
     return {};
   }
+  // A line ends at CR, LF or CR LF: files from any system keep their lines.
   size_t start = pos_;
-  size_t lf = data_.find('\n', pos_);
-  size_t end = lf == std::string::npos ? n : lf;
-  pos_ = lf == std::string::npos ? n : lf + 1;
-  if (end > start && data_[end - 1] == '\r') --end;
+  size_t end = data_.find_first_of("\r\n", pos_);
+  if (end == std::string::npos) {
+    pos_ = n;
+    return data_.substr(start);
+  }
+  pos_ = end + 1;
+  if (data_[end] == '\r' && pos_ < n && data_[pos_] == '\n') ++pos_;
   return data_.substr(start, end - start);
 }
 
@@ -267,8 +408,7 @@ std::string TextIn::readLine() {
 bool TextOut::create(const std::string& name) {
   close();
   name_ = findFile(name);
-  tmp_ = tempNameFor(name_);
-  f_ = std::fopen(tmp_.c_str(), "wb");
+  f_ = openTemp(name_, tmp_);
   if (!f_) return false;
   openOutputs().push_back(this);
   return true;
@@ -295,13 +435,15 @@ bool TextOut::close() {
   ok = syncAndClose(f_) && ok;
   f_ = nullptr;
   if (!ok) {
-    ::unlink(tmp_.c_str());
+    discard(tmp_);
     return false;
   }
   return commit(tmp_, name_);
 }
 
 TextOut::~TextOut() { close(); }
+
+void presetTempSuffixes(std::vector<std::string> suffixes) { presetSuffixes() = std::move(suffixes); }
 
 void closeAllFiles() {
   while (!openOutputs().empty()) openOutputs().back()->close();

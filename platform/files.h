@@ -1,9 +1,18 @@
 // DOS-like files in the current directory.
 //
 // Names match case-insensitively ("KX-world.txt" opens "kx-world.txt"), text
-// lines end in CR LF (a lone LF is accepted when reading). Files written with
-// TextOut appear whole or not at all: the text goes to a temporary file that
-// replaces the real one only when it is closed.
+// lines end in CR LF (a lone CR or LF is accepted when reading). Saves appear
+// whole or not at all: the data goes to a new temporary file that replaces
+// the real one only when it is complete and on the disk.
+//
+// Links and special files. Only regular files are read: a FIFO, a device or
+// a folder reads as a missing file. A file reached through a symbolic link,
+// or one with more than one name, is read only when the player owns it (and
+// never for root, who owns the system's files), so a link to a synced save
+// still loads, while a link to a system file reads as missing. A save never
+// writes through a link: it replaces the link itself with the saved file, so
+// nothing outside the folder changes. Temporary files get a name no one can
+// plant in advance: a new one every time, created only if it did not exist.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +31,8 @@ long fileLength(const std::string& name);  // -1 when missing
 void deleteFile(const std::string& name);  // no error when missing
 // Whole file as bytes; false when it cannot be read.
 bool readBytes(const std::string& name, std::vector<uint8_t>& out);
-// Whole file replaced atomically (temporary file, then rename).
+// Whole file replaced atomically (temporary file, then rename); false when
+// any step failed, and then the old file is as it was.
 bool writeBytes(const std::string& name, const std::vector<uint8_t>& data);
 
 // Sequential reader of items and lines (BASIC's INPUT # and LINE INPUT #).
@@ -71,12 +81,18 @@ class TextOut {
   bool close();                           // true when the file is in place
   // Test hook: KX_CRASH_AFTER_WRITES=N makes the process die (SIGKILL)
   // after the Nth write of any TextOut, to prove saves are crash-safe.
+  // Its temporary file is ".NAME.XXXXXX.tmp" beside NAME, XXXXXX new each
+  // time; the next save of NAME removes what a killed one left.
 
  private:
   std::string name_;
   std::string tmp_;
   std::FILE* f_ = nullptr;
 };
+
+// Test hook: the next temporary names take these suffixes, one per try,
+// before random ones, so that a test can plant a file where a save looks.
+void presetTempSuffixes(std::vector<std::string> suffixes);
 
 // Closes every open TextOut, putting its file in place: for a normal
 // program end (endProgram), never after a failure.

@@ -1,14 +1,18 @@
-// The key script (KX_KEYS): typed keys, waits, shift flags, waits for text
-// and snapshots, one step per frame from waitFrame().
+// The key script (KX_KEYS): typed and held keys, waits, shift flags, waits
+// for text and snapshots, one step per frame from waitFrame().
 //
 // Every program of the run reads the script itself; where it stands (line,
 // frames left of a wait, key within a line, frames spent waiting for text)
 // lives in the shared console, so a child takes up the script where its
 // parent left it, and the parent where the child left it.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <cstring>
 
 #include "console_runtime.h"
 #include "console_state.h"
@@ -93,6 +97,32 @@ void finish(ConsoleState& s) {
   storeShared(s.closeRequested, 1);
 }
 
+// One frame of a held key; false while it is still held. The press goes in
+// as a key command's would (empty buffer, a frame after the last key), so it
+// is never lost; the auto-repeats follow at the keyboard's rate whatever the
+// buffer holds, and one that does not fit is dropped. scriptKeyPos counts
+// the keys delivered, scriptUntil is the frame of the release.
+bool holdStep(ConsoleState& s, const ScriptCommand& c) {
+  if (s.scriptKeyPos == 0) {
+    if (!keyQueueEmpty() || s.frames <= s.lastKeyFrame || !pushKey(c.keys[0])) return false;
+    s.lastKeyFrame = s.frames;
+    s.scriptUntil = s.frames + c.number;
+    s.scriptKeyPos = 1;
+  }
+  if (s.frames >= s.scriptUntil) return true;
+  const int64_t pressed = s.scriptUntil - c.number;
+  int64_t due = pressed + kRepeatDelayFrames + int64_t(s.scriptKeyPos - 1) * kRepeatEveryFrames;
+  if (s.frames < due) return false;
+  pushKey(c.keys[0], true);
+  s.lastKeyFrame = s.frames;
+  // A late real clock skips the repeats it missed, as a keyboard would.
+  while (due <= s.frames) {
+    s.scriptKeyPos += 1;
+    due += kRepeatEveryFrames;
+  }
+  return false;
+}
+
 [[noreturn]] void waitforTimeout(ConsoleState& s, const std::string& text) {
   std::fprintf(stderr, "key script line %d: \"waitfor %s\" not seen after %d frames\n",
                s.scriptLine + 1, text.c_str(), kWaitforLimitFrames);
@@ -138,6 +168,14 @@ bool parseScriptLine(std::string_view line, ScriptCommand& out, std::string& why
       }
       out.keys.push_back(bytes);
     }
+  } else if (cmd == "hold") {
+    out.op = ScriptOp::Hold;
+    std::string bytes;
+    if (args.size() != 2 || !keyBytes(args[0], bytes) || !number(args[1], 100000000, out.number)) {
+      why = "hold needs a key name and a number of frames";
+      return false;
+    }
+    out.keys.push_back(bytes);
   } else if (cmd == "type") {
     out.op = ScriptOp::Keys;
     std::string text = cp437(rest);
@@ -207,16 +245,47 @@ std::string parseScript(std::string_view text, std::vector<ScriptCommand>& out) 
   return {};
 }
 
-void scriptLoad(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string error;
-  if (!in) {
-    error = std::string("cannot read the key script ") + path;
-  } else {
-    std::ostringstream text;
-    text << in.rdbuf();
-    error = parseScript(text.str(), commands);
+namespace {
+
+// A script is typed by people: anything larger is no script of ours, and
+// KX_KEYS=/dev/zero must not fill the memory.
+constexpr size_t kMaxScriptBytes = size_t(1) << 20;
+
+// The whole script, or why there is none. A pipe is fine (the script may
+// come from a shell's process substitution); a folder is not.
+std::string readScript(const char* path, std::string& text) {
+  const std::string named = std::string("the key script ") + path;
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "cannot read " + named + ": " + std::strerror(errno);
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return named + " is a folder, not a file";
   }
+  text.clear();
+  char buf[65536];
+  std::string error;
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error = "cannot read " + named + ": " + std::strerror(errno);
+    if (n <= 0) break;
+    text.append(buf, size_t(n));
+    if (text.size() > kMaxScriptBytes) {
+      error = named + " is larger than 1 MiB";
+      break;
+    }
+  }
+  ::close(fd);
+  return error;
+}
+
+}  // namespace
+
+void scriptLoad(const char* path) {
+  std::string text;
+  std::string error = readScript(path, text);
+  if (error.empty()) error = parseScript(text, commands);
   if (!error.empty()) {
     std::fprintf(stderr, "%s\n", error.c_str());
     con().abortStatus = 2;
@@ -270,6 +339,10 @@ void scriptStep() {
           if (++s.scriptKeyPos >= int(c.keys.size())) advance(s);
         }
         return;
+      case ScriptOp::Hold:
+        if (!holdStep(s, c)) return;
+        advance(s);
+        break;
       case ScriptOp::WaitFor:
         if (visibleHas(c.text)) {
           advance(s);

@@ -1,13 +1,18 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cfloat>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <random>
 #include <string>
 
@@ -227,6 +232,271 @@ TEST_F(FilesTest, SavesSurviveACrash) {
   st = runWriter("fresh.txt", 5, 5);  // killed on the last write: still nothing
   ASSERT_TRUE(WIFSIGNALED(st));
   EXPECT_FALSE(fs::exists("fresh.txt"));
+}
+
+TEST_F(FilesTest, LinesEndAtCrLfOrCrLf) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"a\rb\r\rc", {"a", "b", "", "c"}},         // CR alone, as old Macs wrote
+      {"a\r\nb\nc\r", {"a", "b", "c"}},           // all three, one file
+      {"a\n\rb", {"a", "", "b"}},                 // LF CR is two ends
+      {"\r\n\r\n", {"", ""}},
+      {"\r", {""}},
+      {"only", {"only"}},
+  };
+  for (const Case& c : cases) {
+    TextIn in;
+    in.openText(c.text);
+    std::vector<std::string> got;
+    while (!in.eof()) got.push_back(in.readLine());
+    EXPECT_EQ(got, c.lines) << testing::PrintToString(c.text);
+    EXPECT_FALSE(in.pastEnd());
+  }
+  TextIn in;  // items over CR-only lines, then a whole line after them
+  in.openText("1,\"x, y\"\r2\rthe rest\r");
+  EXPECT_EQ(in.readNumber(), 1);
+  EXPECT_EQ(in.readString(), "x, y");
+  EXPECT_EQ(in.readNumber(), 2);
+  EXPECT_EQ(in.readLine(), "the rest");
+  EXPECT_TRUE(in.eof());
+}
+
+// ------------------------------------------------------------ hostile files
+
+bool isLink(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool isRegular(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+constexpr int kNobody = 65534;
+
+// Runs `call` in a child process, as user `as` when given, that an alarm
+// ends after two seconds: "yes" or "no" for what it gave, "hung" when it
+// blocked (a reader waiting on a FIFO), so that such a fault fails the test
+// instead of hanging it.
+std::string inChild(const std::function<bool()>& call, int as = -1) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    alarm(2);
+    if (as >= 0 && (setgid(gid_t(as)) != 0 || setuid(uid_t(as)) != 0)) _exit(2);
+    _exit(call() ? 0 : 1);
+  }
+  int st = 0;
+  waitpid(pid, &st, 0);
+  if (WIFSIGNALED(st)) return WTERMSIG(st) == SIGALRM ? "hung" : "signal " + std::to_string(WTERMSIG(st));
+  return WEXITSTATUS(st) == 0 ? "yes" : WEXITSTATUS(st) == 1 ? "no" : "no such user";
+}
+
+// Every reader's answer for `name`: "open bytes exists length", each yes/no/hung.
+std::string readersOf(const std::string& name, int as = -1) {
+  std::string out;
+  out += inChild([&] { return TextIn().open(name, true); }, as) + " ";
+  out += inChild([&] {
+    std::vector<uint8_t> bytes;
+    return readBytes(name, bytes);
+  }, as) + " ";
+  out += inChild([&] { return fileExists(name); }, as) + " ";
+  out += inChild([&] { return fileLength(name) >= 0; }, as);
+  return out;
+}
+
+// Special files read as missing files, whatever their name, and no reader
+// waits on them.
+TEST_F(FilesTest, OnlyRegularFilesAreRead) {
+  ASSERT_EQ(mkfifo("KXMENU.CFG", 0600), 0);
+  ASSERT_EQ(mkfifo("pipe", 0600), 0);
+  fs::create_directory("kx-world.inf");
+  ASSERT_EQ(symlink("/dev/zero", "KXPLAYER.ID"), 0);
+  ASSERT_EQ(symlink("pipe", "kx-world.txt"), 0);
+  ASSERT_EQ(symlink("/etc/passwd", "KXBOWLS.INI"), 0);  // a system file, root's
+  put("plain.txt", "fine\r\n");
+  for (const char* name : {"KXMENU.CFG", "kx-world.inf", "KXPLAYER.ID", "kx-world.txt", "KXBOWLS.INI"})
+    EXPECT_EQ(readersOf(name), "no no no no") << name;
+  EXPECT_EQ(readersOf("PLAIN.TXT"), "yes yes yes yes");
+  EXPECT_EQ(fileLength("plain.txt"), 6);
+}
+
+// A link, or a second hard name, may reach a file anywhere: it is read only
+// when the file is the player's own, and root owns the system's files, so
+// root reads through none.
+TEST_F(FilesTest, LinksAreReadOnlyToThePlayersOwnFiles) {
+  put("mine.cfg", "mine\r\n");  // the test's user owns it
+  ASSERT_EQ(symlink("mine.cfg", "linked.cfg"), 0);
+  ASSERT_EQ(link("mine.cfg", "second.cfg"), 0);
+  const bool root = geteuid() == 0;
+  const std::string asOwner = root ? "no no no no" : "yes yes yes yes";
+  for (const char* name : {"linked.cfg", "second.cfg", "mine.cfg"}) EXPECT_EQ(readersOf(name), asOwner) << name;
+  if (!root) return;  // the rest needs a second user
+
+  // A player other than root: the player's own files through links, root's
+  // never, and root's file under its one name (as an installed game has).
+  put("shipped.dat", "shipped\r\n");
+  ASSERT_EQ(chown(".", kNobody, kNobody), 0);
+  ASSERT_EQ(inChild([] {
+    std::ofstream("synced.cfg") << "synced\r\n";
+    return symlink("synced.cfg", "KXMENU.CFG") == 0 && link("synced.cfg", "KXPLAYER.ID") == 0;
+  }, kNobody), "yes");
+  EXPECT_EQ(inChild([] {
+    std::vector<uint8_t> bytes;
+    return readBytes("kxmenu.cfg", bytes) && std::string(bytes.begin(), bytes.end()) == "synced\r\n";
+  }, kNobody), "yes");
+  for (const char* name : {"KXMENU.CFG", "KXPLAYER.ID", "shipped.dat"})
+    EXPECT_EQ(readersOf(name, kNobody), "yes yes yes yes") << name;
+  for (const char* name : {"linked.cfg", "second.cfg", "mine.cfg"})
+    EXPECT_EQ(readersOf(name, kNobody), "no no no no") << name;
+}
+
+// A folder outside the game folder, as the target of planted links.
+struct Outside {
+  fs::path dir;
+  Outside() {
+    char tmpl[] = "/tmp/kx-outside-XXXXXX";
+    if (mkdtemp(tmpl)) dir = tmpl;
+  }
+  ~Outside() { fs::remove_all(dir); }
+  std::string at(const std::string& name) const { return (dir / name).string(); }
+  // Every file there with its bytes, to compare before and after.
+  std::map<std::string, std::string> contents() const {
+    std::map<std::string, std::string> all;
+    for (const auto& e : fs::directory_iterator(dir)) {
+      std::ifstream in(e.path(), std::ios::binary);
+      all[e.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return all;
+  }
+};
+
+// The names the programs save under, each written both ways.
+const char* const kSavedNames[] = {"kx-world.txt", "KXMENU.CFG", "KXPLAYER.ID", "KX-XDATA.TXT", "KXMENU.TMP", "kx-best.txt"};
+
+bool save(const std::string& name, const std::string& bytes, bool asText) {
+  if (!asText) return writeBytes(name, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  TextOut out(name);
+  out.write(bytes);
+  return out.close();
+}
+
+// Links planted at the temporary names a save could use: the fixed one of
+// old and the next ones it will try. Each either names an outside file or
+// dangles into the outside folder; the save goes on under a name of its own.
+TEST_F(FilesTest, PlantedLinksNeverRedirectASave) {
+  Outside outside;
+  for (const char* name : kSavedNames) {
+    for (bool asText : {false, true}) {
+      const std::string tag = std::string(name) + (asText ? " as text" : " as bytes");
+      put(name, "old\r\n");
+      std::ofstream(outside.at("victim")) << "precious\n";
+      std::ofstream(outside.at("fixed")) << "precious too\n";
+      const auto before = outside.contents();
+      const std::string fixed = "." + std::string(name) + ".tmp";
+      ASSERT_EQ(symlink(outside.at("fixed").c_str(), fixed.c_str()), 0);
+      ASSERT_EQ(symlink(outside.at("victim").c_str(), ("." + std::string(name) + ".PLANT1.tmp").c_str()), 0);
+      ASSERT_EQ(symlink(outside.at("created").c_str(), ("." + std::string(name) + ".PLANT2.tmp").c_str()), 0);
+      presetTempSuffixes({"PLANT1", "PLANT2"});
+
+      EXPECT_TRUE(save(name, "new\r\n", asText)) << tag;
+      EXPECT_EQ(outside.contents(), before) << tag << ": a file outside the folder changed";
+      EXPECT_TRUE(isRegular(name)) << tag;
+      EXPECT_EQ(get(name), "new\r\n") << tag;
+      EXPECT_TRUE(isLink(fixed)) << tag << ": the old name is not ours to touch";
+      // The links at the new names went with the save, as leftovers do.
+      EXPECT_EQ(entries(), 2) << tag;
+      fs::remove(fixed);
+      fs::remove(name);
+    }
+  }
+}
+
+// A save over a link replaces the link itself: the saved file lands in the
+// folder, and what the link named stays as it was.
+TEST_F(FilesTest, ASaveReplacesALinkAtItsNameAndLeavesWhatItNamed) {
+  Outside outside;
+  for (bool asText : {false, true}) {
+    std::ofstream(outside.at("bashrc")) << "echo hi\n";
+    ASSERT_EQ(symlink(outside.at("bashrc").c_str(), "kx-world.txt"), 0);
+    ASSERT_EQ(symlink(outside.at("absent").c_str(), "KXMENU.CFG"), 0);  // dangling
+    const auto before = outside.contents();
+    EXPECT_TRUE(save("KX-WORLD.TXT", "list\r\n", asText));
+    EXPECT_TRUE(save("kxmenu.cfg", "settings\r\n", asText));
+    EXPECT_EQ(outside.contents(), before);
+    EXPECT_TRUE(isRegular("kx-world.txt"));
+    EXPECT_TRUE(isRegular("KXMENU.CFG"));
+    EXPECT_EQ(get("kx-world.txt"), "list\r\n");
+    EXPECT_EQ(get("KXMENU.CFG"), "settings\r\n");
+    EXPECT_EQ(entries(), 2);
+    fs::remove("kx-world.txt");
+    fs::remove("KXMENU.CFG");
+  }
+}
+
+// A replaced file keeps its mode; a new one, and one that stood in for a
+// link, is the player's alone.
+TEST_F(FilesTest, SavesKeepTheModeOfTheFileTheyReplace) {
+  struct Case {
+    int before;  // -1: no file, -2: a link
+    int after;
+  } cases[] = {{0644, 0644}, {0640, 0640}, {0604, 0604}, {0600, 0600}, {-1, 0600}, {-2, 0600}};
+  for (const Case& c : cases) {
+    for (bool asText : {false, true}) {
+      fs::remove("F.TXT");
+      fs::remove("target");
+      if (c.before >= 0) {
+        put("F.TXT", "old");
+        ASSERT_EQ(chmod("F.TXT", mode_t(c.before)), 0);
+      }
+      if (c.before == -2) {
+        put("target", "old");
+        ASSERT_EQ(chmod("target", 0644), 0);
+        ASSERT_EQ(symlink("target", "F.TXT"), 0);
+      }
+      ASSERT_TRUE(save("F.TXT", "new", asText));
+      struct stat st;
+      ASSERT_EQ(lstat("F.TXT", &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, mode_t(c.after)) << std::oct << c.before << (asText ? " as text" : "");
+    }
+  }
+}
+
+// A save that cannot land says so, with errno telling why, and leaves the
+// folder as it was.
+TEST_F(FilesTest, AFailedSaveSaysSoAndLeavesNothingBehind) {
+  for (bool asText : {false, true}) {
+    fs::create_directory("KXMENU.CFG");
+    put("KXMENU.CFG/inside", "kept");
+    errno = 0;
+    EXPECT_FALSE(save("KXMENU.CFG", "new", asText));
+    EXPECT_EQ(errno, EISDIR);
+    EXPECT_EQ(get("KXMENU.CFG/inside"), "kept");
+    EXPECT_EQ(entries(), 1);  // no temporary file left
+    EXPECT_FALSE(save("no-folder/F.TXT", "new", asText));
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(entries(), 1);
+    fs::remove_all("KXMENU.CFG");
+  }
+  TextOut out;
+  EXPECT_FALSE(out.create("no-folder/F.TXT"));
+  out.writeLine("goes nowhere");
+  EXPECT_FALSE(out.close());
+}
+
+// What killed saves left goes with the next save of the same file; nothing
+// else is touched.
+TEST_F(FilesTest, LeftoversOfKilledSavesGoWithTheNextSave) {
+  const char* const gone[] = {".kx-world.txt.Ab12Cd.tmp", ".kx-world.txt.zzzzzz.tmp"};
+  const char* const kept[] = {".kx-world.txt.tmp", ".KXMENU.CFG.Ab12Cd.tmp", ".kx-world.txt.Ab12Cde.tmp",
+                              ".kx-world.txt.Ab12Cd.bak", "kx-world.txt.Ab12Cd.tmp"};
+  for (const char* n : gone) put(n, "half a save");
+  for (const char* n : kept) put(n, "not ours");
+  ASSERT_TRUE(writeBytes("kx-world.txt", {'x'}));
+  for (const char* n : gone) EXPECT_FALSE(fs::exists(n)) << n;
+  for (const char* n : kept) EXPECT_EQ(get(n), "not ours") << n;
 }
 
 }  // namespace
