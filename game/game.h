@@ -13,7 +13,8 @@ void startUp();              // whole start-up sequence, up to the main loop
 void readDataFile();         // KXBOWLS.INI in its item order
 bool readHandOff();          // KXMENU.TMP -> settings block; false (nothing
                              // changed) when missing, short or out of range
-void writeHandOff();         // settings block -> KXMENU.TMP (11 + 22 fields)
+bool writeHandOff();         // settings block -> KXMENU.TMP (11 + 22 fields);
+                             // false when the file could not be saved
 void playFmEffect(int n);    // FM sound effect n of the data file
 void loadScene();            // kxloader with the scene of scene_offset/playDirection
 void runMenu();              // F2

@@ -5,6 +5,7 @@
 // cells of the shared screen; the game reads a mark once, right after the
 // child has ended, from the page the child left it on.
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -96,17 +97,31 @@ bool parseHandOff(kx::TextIn& in, HandOff& out) {
   return true;
 }
 
+// The learning edition hands a won lesson game to kxmenu as a practice game
+// at 0 : 0; the scores, mode, result and sides that come back are the
+// rating's, not the play edition's, and are not kept.
+bool ratingLessonGame = false;
+
 // A record taken into the settings block. The learning edition keeps its
-// own scene position and scores: those fields go to places nothing uses,
-// and the file is written straight back.
+// own scene position, scores and sides: the play edition's fields go to
+// places nothing else uses, to be written back as they were, and the file
+// is written straight back.
 void takeHandOff(const HandOff& h) {
   if constexpr (kLearn) {
     HandOff kept = g.set;
     g.set = h;
     g.learnField4 = h.scene_offset;
     g.learnField7 = h.start_count;
-    g.learnField8 = h.score_side1;
-    g.learnField9 = h.score_side4;
+    if (!ratingLessonGame) {
+      g.learnField8 = h.score_side1;
+      g.learnField9 = h.score_side4;
+      g.learnField28 = h.tournament_mode;
+      g.learnField30 = h.result_pending;
+      g.learnField31 = h.pc_side;
+      g.learnField32 = h.vs_pc;
+    }
+    g.set.pc_side = kept.pc_side;
+    g.set.vs_pc = kept.vs_pc;
     g.set.scene_offset = kept.scene_offset;
     g.set.start_count = kept.start_count;
     g.set.score_side1 = kept.score_side1;
@@ -128,26 +143,93 @@ void takeShippedSettings() {
   takeHandOff(h);
 }
 
-// The saved settings could not be used: start from the shipped ones, keep
-// the damaged file for the player to look at, and say so once.
-void recoverSettings() {
-  takeShippedSettings();
-  std::vector<uint8_t> bytes;
-  if (kx::fileExists(kSavedSettings)) {
-    if (kx::readBytes(kSavedSettings, bytes) && kx::writeBytes(kDamagedSettings, bytes))
-      kx::deleteFile(kSavedSettings);
-    g.pendingNotice = "Settings reset: KXMENU.BAD kept";
-  } else {
-    g.pendingNotice = "Settings reset: no KXMENU.CFG found";
-  }
-}
-
 // The unpack itself failed: play on the shipped settings, but leave the
 // saved ones untouched for the next start (nothing is packed at exit).
 void playOnShippedSettings() {
   takeShippedSettings();
   g.keepSavedSettings = 1;
   g.pendingNotice = "Settings not read: KXMENU.CFG kept";
+}
+
+// The saved settings decoded to nothing usable: start from the shipped ones,
+// keep the damaged file for the player to look at, and say so once. A file
+// that cannot be copied aside is left where it is, and nothing is packed
+// over it.
+void recoverSettings() {
+  if (!kx::fileExists(kSavedSettings)) {
+    takeShippedSettings();
+    g.pendingNotice = "Settings reset: no KXMENU.CFG found";
+    return;
+  }
+  std::vector<uint8_t> bytes;
+  if (!kx::readBytes(kSavedSettings, bytes) || !kx::writeBytes(kDamagedSettings, bytes)) {
+    playOnShippedSettings();
+    return;
+  }
+  kx::deleteFile(kSavedSettings);
+  takeShippedSettings();
+  g.pendingNotice = "Settings reset: KXMENU.BAD kept";
+}
+
+// KXMENU.TMP holds a whole record the game would take.
+bool handOffFileUsable() {
+  kx::TextIn in;
+  if (!in.open(kHandOffFile, true)) return false;
+  HandOff h;
+  return parseHandOff(in, h);
+}
+
+// A hand-off file left by an earlier run (its pack failed, or it was
+// killed with a companion open) holds newer settings than KXMENU.CFG. It is
+// packed first, so that the unpack does not replace it with older ones; when
+// that fails too, it is played from and kept. True when it was taken.
+bool takeLeftOverHandOff() {
+  if (!kx::fileExists(kHandOffFile) || !handOffFileUsable()) return false;
+  frameChildCall();
+  const int packed = kx::runChild(helpCommand(kPackCode));
+  restoreAfterChild();
+  if (packed == 0) return false;
+  readHandOff();
+  g.pendingNotice = "Settings not saved: KXMENU.TMP kept";
+  return true;
+}
+
+// Start-up steps 3 to 5: the settings, scores and sides of the last run.
+void takeSavedSettings() {
+  const bool leftOver = takeLeftOverHandOff();
+  if (!leftOver) {
+    // A failed unpack (the program itself ended badly, or could not write
+    // its output) is tried once more; only a clean unpack that still gives
+    // no usable record means the file is bad.
+    int unpacked = 0;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      frameChildCall();
+      unpacked = kx::runChild(helpCommand(kUnpackCode));
+      restoreAfterChild();
+      if (unpacked == 0) break;
+    }
+    if (!readHandOff()) {
+      if (unpacked == 0) {
+        recoverSettings();
+      } else {
+        playOnShippedSettings();
+      }
+    }
+  }
+  g.graphicsDrawWorking = g.set.graphics_draw;
+  if (!leftOver) kx::deleteFile(kHandOffFile);
+}
+
+// Said on the cleared screen as the game ends, with time to read it.
+void sayAtExit(const std::string& text) {
+  std::fprintf(stderr, "%s\n", text.c_str());
+  kx::color(15);
+  kx::locate(12, 2);
+  kx::print(text);
+  for (int frame = 0; frame < 3 * kx::kFramesPerSecond; ++frame) {
+    if (kx::closeRequested() || !kx::inkey().empty()) break;
+    kx::waitFrame();
+  }
 }
 
 // Start values of a new game; the program-start values of the state block
@@ -241,14 +323,25 @@ bool readHandOff() {
   return true;
 }
 
-void writeHandOff() {
+bool writeHandOff() {
   if constexpr (kLearn) g.set.tournament_mode = 0;
   HandOff h = g.set;
   if constexpr (kLearn) {
     h.scene_offset = g.learnField4;
     h.start_count = g.learnField7;
-    h.score_side1 = 0;
-    h.score_side4 = 0;
+    if (ratingLessonGame) {
+      h.score_side1 = 0;
+      h.score_side4 = 0;
+      h.tournament_mode = 0;
+    } else {
+      // the play edition's unfinished game and sides, as they were read
+      h.score_side1 = g.learnField8;
+      h.score_side4 = g.learnField9;
+      h.tournament_mode = g.learnField28;
+      h.result_pending = g.learnField30;
+      h.pc_side = g.learnField31;
+      h.vs_pc = g.learnField32;
+    }
   } else {
     h.score_side1 = g.gameTotal[1];
     h.score_side4 = g.gameTotal[4];
@@ -265,7 +358,7 @@ void writeHandOff() {
   out.writeLine(line(1, 11));
   if constexpr (kLearn) g.set.scene_offset = 1;
   out.writeLine(line(12, kHandOffFields));
-  out.close();
+  return out.close();
 }
 
 void playFmEffect(int n) {
@@ -334,7 +427,12 @@ void loadScene() {
 }
 
 void runMenu() {
-  writeHandOff();
+  // Without the file kxmenu would only leave again: the settings stay ours.
+  if (!writeHandOff()) {
+    g.statusText = "Could not save KXMENU.TMP: F2 not opened";
+    printStatus();
+    return;
+  }
   bool wasPractice = g.set.tournament_mode == 0;
   frameChildCall();
   kx::runChild("KXMENU.EXE");
@@ -356,13 +454,19 @@ void runHelp() {
 
 void rateWonGame() {
   if (g.set.result_pending != 1 || g.set.vs_pc != 1 || g.resultSent != 0) return;
-  writeHandOff();
+  ratingLessonGame = kLearn;
+  if (!writeHandOff()) {
+    ratingLessonGame = false;
+    std::fprintf(stderr, "Could not save KXMENU.TMP: the game was not rated\n");
+    return;
+  }
   frameChildCall();
   kx::runChild("KXMENU.EXE");
   restoreAfterChild();
   // kxmenu always writes the file after rating; if it did not, the game
   // keeps its own settings.
   readHandOff();
+  ratingLessonGame = false;
   kx::deleteFile(kHandOffFile);
 }
 
@@ -385,11 +489,21 @@ void exitGame() {
     g.gameTotal[1] = 0;
     g.gameTotal[4] = 0;
   }
-  writeHandOff();
+  const bool handedOff = writeHandOff();
   kx::palette(0, 0);
   kx::cls();
+  if (!handedOff) {
+    // nothing new to pack: KXMENU.CFG keeps the settings of the last run
+    sayAtExit("Could not save KXMENU.TMP: settings not saved");
+    kx::endProgram(1);
+  }
   // Settings that could not be unpacked are still the player's: leave them.
-  if (g.keepSavedSettings == 0) kx::runChild(helpCommand(kPackCode));
+  if (g.keepSavedSettings == 0 && kx::runChild(helpCommand(kPackCode)) != 0) {
+    // The settings of this run are only in KXMENU.TMP now; the next start
+    // packs it before anything else.
+    sayAtExit("Settings not saved: KXMENU.TMP kept");
+    kx::endProgram(1);
+  }
   kx::deleteFile(kHandOffFile);
   kx::cls();
   kx::endProgram();
@@ -406,25 +520,7 @@ void startUp() {
   }
   readDataFile();
 
-  // A failed unpack (the program itself ended badly) is tried once more; only
-  // a clean unpack that still gives no usable record means the file is bad.
-  int unpacked = 0;
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    frameChildCall();
-    unpacked = kx::runChild(helpCommand(kUnpackCode));
-    restoreAfterChild();
-    if (unpacked == 0) break;
-  }
-  if (!readHandOff()) {
-    if (unpacked == 0) {
-      recoverSettings();
-    } else {
-      playOnShippedSettings();
-    }
-  }
-
-  g.graphicsDrawWorking = g.set.graphics_draw;
-  kx::deleteFile(kHandOffFile);
+  takeSavedSettings();
   g.startSceneOffset = g.set.scene_offset;
 
   setUpStartValues();

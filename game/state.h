@@ -246,6 +246,10 @@ struct GameState {
   float learnField7 = 0;
   float learnField8 = 0;
   float learnField9 = 0;
+  float learnField28 = 0;    // the play edition's tournament mode, results
+  float learnField30 = 0;    // and sides: written back as they were read
+  float learnField31 = 4;
+  float learnField32 = 1;
   std::string pendingNotice;  // shown once on the status line (settings recovery)
   float keepSavedSettings = 0;  // 1: the unpack failed, KXMENU.CFG is not packed over
 };

@@ -26,20 +26,25 @@ std::string codeLine(std::string_view line, CodecRun& run, CodecDirection dir) {
   return out;
 }
 
-bool convertFile(const std::string& inName, const std::string& outName,
-                 CodecDirection dir) {
+ConvertResult convertSettings(const std::string& inName, const std::string& outName,
+                              CodecDirection dir) {
   kx::TextIn in;
-  if (!in.open(inName, true)) return false;
+  if (!in.open(inName, true)) return ConvertResult::NoInput;
   std::string lines[2];
   for (std::string& l : lines) {
     l = in.readLine();
-    if (in.pastEnd()) return false;
+    if (in.pastEnd()) return ConvertResult::NoInput;
   }
   in.close();
 
   CodecRun run;
   kx::TextOut out;
-  if (!out.create(outName)) return false;
+  if (!out.create(outName)) return ConvertResult::WriteFailed;
   for (const std::string& l : lines) out.writeLine(codeLine(l, run, dir));
-  return out.close();
+  return out.close() ? ConvertResult::Converted : ConvertResult::WriteFailed;
+}
+
+bool convertFile(const std::string& inName, const std::string& outName,
+                 CodecDirection dir) {
+  return convertSettings(inName, outName, dir) == ConvertResult::Converted;
 }

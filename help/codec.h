@@ -23,7 +23,16 @@ int codeChar(int c, int i, CodecDirection dir);
 // One line (without its line end), advancing the run.
 std::string codeLine(std::string_view line, CodecRun& run, CodecDirection dir);
 
-// Codes the two lines of `inName` into `outName`. A missing input or one of
-// fewer than two lines writes nothing (false): an old output file stays.
+enum class ConvertResult {
+  Converted,    // the output is in place
+  NoInput,      // input missing or shorter than two lines: nothing written
+  WriteFailed,  // the output could not be created or closed; errno says why
+};
+
+// Codes the two lines of `inName` into `outName`. Unless it is Converted,
+// an old output file stays as it was.
+ConvertResult convertSettings(const std::string& inName, const std::string& outName,
+                              CodecDirection dir);
+// The same, true only when converted.
 bool convertFile(const std::string& inName, const std::string& outName,
                  CodecDirection dir);

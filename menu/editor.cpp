@@ -4,6 +4,7 @@
 // The loop never waits: each pass reads a key without waiting, redraws the
 // whole screen and then acts on the key, paced by one console frame.
 #include <algorithm>
+#include <cerrno>
 #include <string>
 
 #include "menu/menu.h"
@@ -124,6 +125,16 @@ void drawBottom() {
   drawRatings();
   drawPlayerName();
   drawStatus();
+}
+
+bool saveHandOff(const HandOffRecord& r) {
+  errno = 0;
+  return noteSave(writeHandOffFile(r), "KXMENU.TMP");
+}
+
+bool savePlayer() {
+  errno = 0;
+  return noteSave(writePlayerFile(menu.playerName, menu.playerCountry), "KXPLAYER.ID");
 }
 
 // The keys of the table; true when kxmenu is to end by saving.
@@ -282,40 +293,57 @@ void markQuit() {
   kx::print(">");
 }
 
+void showSaveFailures() {
+  if (menu.saveFailures.empty()) return;
+  drawEditorFrame();
+  int row = 5;
+  for (const std::string& text : menu.saveFailures) printAt(row++, 3, 14, text);
+  printAt(row + 1, 3, 7, "Press any key to go on.");
+  kx::waitKey();
+}
+
 void finish(EditorEnd how) {
+  // Whether the game finds a new KXMENU.TMP; without one it is told to keep
+  // its own settings by the ESC mark, whatever the way out.
+  bool handedBack = false;
   switch (how) {
     case EditorEnd::Quit:
-      markQuit();
-      writePlayerFile(menu.playerName, menu.playerCountry);
+      savePlayer();
       break;
     case EditorEnd::Saved:
-      writeHandOffFile(recordToWrite(menu.table, menu.rec, menu.displayedBest));
-      writePlayerFile(menu.playerName, menu.playerCountry);
+      handedBack = saveHandOff(recordToWrite(menu.table, menu.rec, menu.displayedBest));
+      savePlayer();
       break;
     case EditorEnd::Reset:
       menu.tournamentBest = menu.newRating = menu.displayedBest = 100;
       menu.rec.practice_best = menu.practiceRating = 100;
       kx::tone(200, 1);
-      writeHandOffFile(recordToWrite(menu.table, menu.rec, menu.displayedBest));
+      handedBack = saveHandOff(recordToWrite(menu.table, menu.rec, menu.displayedBest));
       break;
     case EditorEnd::WorldFile:
       writeWorldFile();
       break;
     case EditorEnd::Rated:
       menu.rec.result_pending = 0;
-      writeHandOffFile(recordToWrite(menu.table, menu.rec, menu.displayedBest));
+      // The ranking files first: the best handed back is only the one that
+      // kx-best.txt really holds.
       writeWorldFile();
-      writePlayerFile(menu.playerName, menu.playerCountry);
+      handedBack = saveHandOff(recordToWrite(menu.table, menu.rec, menu.displayedBest));
+      savePlayer();
       break;
     case EditorEnd::None:
       break;
   }
-  if (how != EditorEnd::Quit) {
+  const bool failed = !menu.saveFailures.empty();
+  showSaveFailures();
+  if (how == EditorEnd::Quit || (!handedBack && how != EditorEnd::WorldFile)) {
+    markQuit();
+  } else {
     // the game reads this cell: anything but ">" means the file is there
     kx::locate(1, 1);
     kx::print(" ");
   }
-  kx::endProgram();
+  kx::endProgram(failed ? 1 : 0);
 }
 
 void rateHandedOverGame() {

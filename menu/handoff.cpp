@@ -1,6 +1,9 @@
 // KXMENU.TMP and KXPLAYER.ID: what the game hands over and what comes back.
 #include "menu/menu.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "platform/numform.h"
 
 float& handOffField(HandOffRecord& r, int position) {
@@ -86,10 +89,10 @@ bool parsePlayerId(kx::TextIn& in, std::string& name, std::string& country) {
   std::string n = items.readString();
   if (twoLines) items.openText(line2);
   std::string c = items.readString();
-  if (items.pastEnd()) return false;
+  const bool complete = !items.pastEnd();
   name = cleanText(n, kNameMax);
-  country = cleanText(c, kCountryMax);
-  return true;
+  country = complete ? cleanText(c, kCountryMax) : std::string();
+  return complete;
 }
 
 bool readPlayerFile(std::string& name, std::string& country) {
@@ -110,4 +113,27 @@ bool writePlayerFile(const std::string& name, const std::string& country) {
   out.writeLine(line(name));
   out.writeLine(line(country));
   return out.close();
+}
+
+std::string saveFailureText(const std::string& file, int err) {
+  std::string reason;
+  if (err == ENOSPC || err == EDQUOT) {
+    reason = "disk full";
+  } else if (err == EACCES || err == EPERM) {
+    reason = "permission denied";
+  } else if (err == 0) {
+    reason = "the write failed";
+  } else {
+    reason = std::strerror(err);
+    if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z') reason[0] = char(reason[0] - 'A' + 'a');
+  }
+  std::string text = "Could not save " + file + ": " + reason;
+  // one screen row between the frame's edges
+  if (text.size() > 76) text.resize(76);
+  return text;
+}
+
+bool noteSave(bool ok, const std::string& file) {
+  if (!ok) menu.saveFailures.push_back(saveFailureText(file, errno));
+  return ok;
 }

@@ -8,12 +8,17 @@ int main(int argc, char** argv) {
   HandOffRecord rec;
   std::string name, country;
   const bool handedOver = readHandOffFile(rec);
+  // A missing, empty or one-line player file is no reason to turn the
+  // player away: what it lacks is the empty text, and the file is written
+  // whole when kxmenu ends.
   const bool identified = readPlayerFile(name, country);
-  if (!handedOver || !identified) {
-    // started by hand, or the files are damaged: leave as after ESC, so that
-    // the game keeps its own settings
+  if (!handedOver) {
+    // started by hand, or the hand-off file is damaged: leave as after ESC,
+    // so that the game keeps its own settings
+    menu.playerName = name;
+    menu.playerCountry = country;
+    if (identified) finish(EditorEnd::Quit);
     markQuit();
-    if (identified) writePlayerFile(name, country);
     kx::endProgram();
   }
   startMenu(rec, name, country);

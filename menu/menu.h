@@ -73,10 +73,20 @@ constexpr size_t kNameMax = 39;
 constexpr size_t kCountryMax = 19;
 constexpr size_t kTypedNameMax = 38;
 
-// KXPLAYER.ID: name and country, two plain lines.
+// KXPLAYER.ID: name and country, two plain lines. False when either is
+// missing; what was found is still given (the rest as the empty text).
 bool parsePlayerId(kx::TextIn& in, std::string& name, std::string& country);
 bool readPlayerFile(std::string& name, std::string& country);
 bool writePlayerFile(const std::string& name, const std::string& country);
+
+// A save that failed, in plain words for the screen:
+// "Could not save kx-world.txt: disk full".
+std::string saveFailureText(const std::string& file, int err);
+// The result of one save (errno as the failure left it); a failure is kept
+// for showSaveFailures(). Returns `ok`.
+bool noteSave(bool ok, const std::string& file);
+// Every failed save of this run on a screen of its own, until a key.
+void showSaveFailures();
 
 // ------------------------------------------------------- the settings table
 constexpr int kRows = 18;
@@ -169,6 +179,7 @@ struct MenuState {
   bool insertedSinceStart = false;
   int highlighted = 0;        // list position shown in attribute 14
   ConfirmationSums sums;
+  std::vector<std::string> saveFailures;  // shown before kxmenu ends
 };
 extern MenuState menu;
 
@@ -204,6 +215,9 @@ void drawRankingScreen();
 // Returns after the ranking screen is drawn when `forPrintout`.
 void ratingPath(bool forPrintout);
 void insertNewRating(int p);
+// kx-world.txt, and kx-best.txt when a new best is due; false when either
+// could not be saved. A best whose kx-best.txt could not be saved is not
+// raised, so that nothing claims a rating that has no proof on the disk.
 bool writeWorldFile();
 std::vector<std::string> worldFileHead();  // lines 1..27 (kx-best.txt)
 
@@ -214,10 +228,12 @@ struct FieldEdit {
   int maxLen = 0;
   int length = 0;      // cursor offset from startCol
   int cursorAttr = 3;
+  bool cancelled = false;  // left with ESC: the typing is taken back
 };
 void showFieldCursor(const FieldEdit& f);
 // Acts on one key; true when editing has ended.
 bool fieldKey(FieldEdit& f, const std::string& key);
+// The length typed, or -1 when ESC took the typing back.
 int editField(int row, int col, int maxLen, int initialLength);
 
 void printoutScreen();  // key "S"

@@ -1,5 +1,6 @@
 // Key "S": a text copy of the settings screen and the ranking screen in
 // KX-XDATA.TXT, read back cell by cell from the display.
+#include <cerrno>
 #include <string>
 
 #include "menu/menu.h"
@@ -47,6 +48,7 @@ bool writePrintout() {
   drawEditorFrame();
   drawingPass();
   kx::locate(1, 1);
+  errno = 0;
   kx::TextOut out("KX-XDATA.TXT");
   out.writeLine(" ");
   writeScreen(out);
@@ -56,8 +58,15 @@ bool writePrintout() {
   writeScreen(out);
   out.writeLine(inZones(kx::printForm(menu.newRating), kx::printForm(menu.tournamentBest)));
   out.writeLine(kx::writeForm(checkValue(menu.newRating)));
-  bool ok = out.close();
-  menu.printoutSaved = true;
+  const bool ok = noteSave(out.close(), "KX-XDATA.TXT");
+  menu.printoutSaved = ok;
   drawEditorFrame();
+  // Said at once, where the editor does not draw; it stays until the next
+  // sub-screen clears it, and again before kxmenu ends.
+  if (!ok) {
+    kx::color(14);
+    kx::locate(20, 3);
+    kx::print(menu.saveFailures.back());
+  }
   return ok;
 }

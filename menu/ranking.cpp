@@ -1,6 +1,7 @@
 // The ranking screen, the rating path with the insertion of a new world
 // rating, the on-screen editing of name and country, and the files
 // kx-world.txt and kx-best.txt.
+#include <cerrno>
 #include <string>
 
 #include "menu/menu.h"
@@ -182,11 +183,13 @@ void insertNewRating(int p) {
     menu.world[p].name = readBackField(row, 9, 39, kNameMax);
     menu.playerName = menu.world[p].name;
   }
+  if (len < 0) drawRankingScreen();  // the old name back on the screen
   len = editField(row, 51, 18, static_cast<int>(menu.world[p].country.size()));
   if (len > 1) {
     menu.world[p].country = readBackField(row, 51, 19, kCountryMax);
     menu.playerCountry = menu.world[p].country;
   }
+  if (len < 0) drawRankingScreen();
   menu.highlighted = 0;
 }
 
@@ -196,9 +199,11 @@ void showFieldCursor(const FieldEdit& f) {
 
 bool fieldKey(FieldEdit& f, const std::string& key) {
   const int cursorCol = f.startCol + f.length;
-  // ESC ends the edit as ENTER does, so a closing window is never held up
+  // ESC ends the edit too, but takes the typing back: the caller keeps the
+  // old text and draws it again.
   if (key == kEnter || key == kEsc) {
     printAt(f.row, cursorCol, 8, " ");
+    f.cancelled = key == kEsc;
     return true;
   }
   if (key == "\b" || key == kLeft) {
@@ -236,8 +241,9 @@ int editField(int row, int col, int maxLen, int initialLength) {
       f.cursorAttr = f.cursorAttr == 3 ? 4 : 3;
       showFieldCursor(f);
     }
-    const std::string key = kx::closeRequested() ? kEsc : kx::inkey();
-    if (!key.empty() && fieldKey(f, key)) return f.length;
+    // A closing window keeps what was typed, as ENTER does.
+    const std::string key = kx::closeRequested() ? kEnter : kx::inkey();
+    if (!key.empty() && fieldKey(f, key)) return f.cancelled ? -1 : f.length;
     kx::waitFrame();
   }
 }
@@ -281,11 +287,18 @@ bool writeWorldFile() {
   menu.sums = readConfirmationSums();
   bool ok = true;
   if (menu.newRating > menu.tournamentBest) {
+    const float before = menu.tournamentBest;
     menu.tournamentBest = menu.newRating;
+    errno = 0;
     kx::TextOut best("kx-best.txt");
     for (const std::string& line : worldFileHead()) best.writeLine(line);
-    ok = best.close() && ok;
+    if (!noteSave(best.close(), "kx-best.txt")) {
+      menu.tournamentBest = before;
+      if (menu.displayedBest > before) menu.displayedBest = before;
+      ok = false;
+    }
   }
+  errno = 0;
   kx::TextOut out("kx-world.txt");
   for (const std::string& line : worldFileHead()) out.writeLine(line);
   out.writeLine(" ");
@@ -301,7 +314,7 @@ bool writeWorldFile() {
   out.writeLine(" ");
   out.writeLine(" ");
   for (int row = 1; row <= 24; ++row) out.writeLine(screenRowText(row));
-  ok = out.close() && ok;
+  ok = noteSave(out.close(), "kx-world.txt") && ok;
   kx::cls();
   return ok;
 }

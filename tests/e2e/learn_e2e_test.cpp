@@ -122,12 +122,14 @@ TEST(LearnHandOff, TournamentModeFromTheEditorHasNoEffectAndScoresStayHere) {
   EXPECT_GT(bowlMarkPixels(run, "back"), 0) << "no reset: the delivered bowl is still on the map";
   EXPECT_EQ(run.snap("aim").row(1).substr(0, 60).find(kx::utf8Of(159)), std::string::npos);
   EXPECT_NE(run.snap("aim").row(1).find(kx::utf8Of(158)), std::string::npos);
+  // The editor's switch is a shared setting: the play edition finds
+  // tournament mode on and, as after its own switch, its totals cleared.
   std::vector<float> saved = run.savedSettings();
   EXPECT_EQ(field(saved, 4), 7);
   EXPECT_EQ(field(saved, 7), 9);
   EXPECT_EQ(field(saved, 8), 0);
   EXPECT_EQ(field(saved, 9), 0);
-  EXPECT_EQ(field(saved, 28), 0);
+  EXPECT_EQ(field(saved, 28), 1);
 
   // The play edition, same keys: the reset clears the end.
   Session play("playtournament");

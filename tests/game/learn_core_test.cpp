@@ -158,21 +158,31 @@ TEST(LearnHandOff, KeepsItsOwnScenePositionAndScores) {
   EXPECT_EQ(g.gameTotal[1], 4);
   EXPECT_EQ(g.gameTotal[4], 6);
   EXPECT_EQ(g.set.end_score, 15);
-  // written back at once: tournament mode off, fields 4 and 7 as read,
-  // no scores; the scene position then starts from the first pair.
+  // written back at once: the lesson plays out of tournament mode, but the
+  // play edition's fields 4, 7, 8, 9 and 28 go back as read; the scene
+  // position then starts from the first pair.
   EXPECT_EQ(g.set.tournament_mode, 0);
   EXPECT_EQ(g.set.scene_offset, 1);
   EXPECT_EQ(fileText("KXMENU.TMP"),
-            "14,0,0,9,1,2,11,0,0,.5,.5\r\n"
-            "2,1,1,15,25,30,45,0,40,60,98,3,19,160,38,150,0,98,0,4,1,0\r\n");
+            "14,0,0,9,1,2,11,7,8,.5,.5\r\n"
+            "2,1,1,15,25,30,45,0,40,60,98,3,19,160,38,150,1,98,0,4,1,0\r\n");
 
+  // the lesson's own mode, sides and result never reach the file
   g.set.scene_offset = 5;
   g.set.tournament_mode = 1;
+  g.set.pc_side = 1;
+  g.set.vs_pc = 0;
+  g.set.result_pending = 1;
   writeHandOff();
   EXPECT_EQ(g.set.scene_offset, 1);
+  EXPECT_EQ(g.set.tournament_mode, 0);
   EXPECT_EQ(fileText("KXMENU.TMP"),
-            "14,0,0,9,1,2,11,0,0,.5,.5\r\n"
-            "2,1,1,15,25,30,45,0,40,60,98,3,19,160,38,150,0,98,0,4,1,0\r\n");
+            "14,0,0,9,1,2,11,7,8,.5,.5\r\n"
+            "2,1,1,15,25,30,45,0,40,60,98,3,19,160,38,150,1,98,0,4,1,0\r\n");
+  // and reading a record back keeps the lesson's sides
+  ASSERT_TRUE(readHandOff());
+  EXPECT_EQ(g.set.pc_side, 1);
+  EXPECT_EQ(g.set.vs_pc, 0);
   kx::deleteFile("KXMENU.TMP");
 }
 
