@@ -4,15 +4,29 @@
 // (KX_CONSOLE_FD=3). The parent waits; with a window it keeps showing the
 // shared visible page at 70 frames a second, feeds window keys into the
 // shared keyboard and mixes the child's sound events meanwhile.
+//
+// The child is forked by hand rather than spawned so that it can ask, before
+// it runs, to be sent SIGTERM when its parent dies: a killed game leaves no
+// companion behind. The parent waits on a pidfd, so it sees the child's end
+// at once, and it watches for a close or a terminating signal of its own
+// while the child runs: the child has a second to leave by itself (it shares
+// the close flag, and leaves as with ESC), then gets SIGTERM, and SIGKILL
+// two seconds after that, so that a stuck child never holds the game's
+// exit and its save.
 #include <dirent.h>
-#include <spawn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "console_runtime.h"
@@ -55,27 +69,173 @@ int exitCode(int status) {
   return 1;
 }
 
-// Waits for the child; a parent with a window keeps the console alive.
+// A copy of `fd` numbered 10 or more, so that it never lands on the
+// child's console descriptor 3.
+int highCopy(int fd) {
+  int high = fcntl(fd, F_DUPFD_CLOEXEC, 10);
+  close(fd);
+  return high;
+}
+
+// Every descriptor from `first` on except `keep`.
+void closeFrom(int first, int keep) {
+  if (keep >= first) {
+    if (keep > first && close_range(unsigned(first), unsigned(keep - 1), 0) != 0)
+      for (int fd = first; fd < keep; ++fd) close(fd);
+    first = keep + 1;
+  }
+  if (close_range(unsigned(first), ~0U, 0) != 0)
+    for (int fd = first; fd < 1024; ++fd) close(fd);
+}
+
+// Forks and runs `path`; -1 with errno when it could not be started. An
+// exec that fails comes back through a close-on-exec pipe.
+pid_t startChild(const char* path, char* const* argv, char* const* envp) {
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) return -1;
+  const int readEnd = highCopy(pipeFds[0]);
+  const int writeEnd = highCopy(pipeFds[1]);
+  if (readEnd < 0 || writeEnd < 0) {
+    if (readEnd >= 0) close(readEnd);
+    if (writeEnd >= 0) close(writeEnd);
+    return -1;
+  }
+  const pid_t parent = getpid();
+  const int console = rt::consoleFd();
+  pid_t pid = fork();
+  if (pid == 0) {
+    // Only async-signal-safe calls from here to exec: the parent may have
+    // other threads (the sound mixer).
+    int err = 0;
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(127);  // the parent died before we asked
+    if (console >= 0 && dup2(console, kChildConsoleFd) < 0) err = errno;  // dup2 clears close-on-exec
+    if (err == 0) {
+      closeFrom(console >= 0 ? kChildConsoleFd + 1 : kChildConsoleFd, writeEnd);
+      execve(path, argv, envp);
+      err = errno;
+    }
+    while (write(writeEnd, &err, sizeof err) < 0 && errno == EINTR) {
+    }
+    _exit(127);
+  }
+  const int forkErr = errno;
+  close(writeEnd);
+  if (pid < 0) {
+    close(readEnd);
+    errno = forkErr;
+    return -1;
+  }
+  int execErr = 0;
+  ssize_t n = 0;
+  while ((n = read(readEnd, &execErr, sizeof execErr)) < 0 && errno == EINTR) {
+  }
+  close(readEnd);
+  if (n > 0) {
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    errno = execErr;
+    return -1;
+  }
+  return pid;
+}
+
+// Test hook KX_CHILD_GRACE_MS: the 2 s between SIGTERM and SIGKILL (and half
+// of it before SIGTERM), shortened so that tests of stuck children stay fast.
+int64_t killGraceNs() {
+  constexpr int64_t kDefaultMs = 2000;
+  int64_t ms = kDefaultMs;
+  if (const char* v = std::getenv("KX_CHILD_GRACE_MS"); v && *v) {
+    char* end = nullptr;
+    long long n = std::strtoll(v, &end, 10);
+    if (*end == '\0' && n >= 0 && n <= kDefaultMs) ms = n;
+  }
+  return ms * 1000000LL;
+}
+
+int pidfdOpen(pid_t pid) {
+#ifdef SYS_pidfd_open
+  return int(syscall(SYS_pidfd_open, pid, 0));
+#else
+  (void)pid;
+  return -1;
+#endif
+}
+
+// Sleeps until the child ends (its pidfd turns readable), a signal comes,
+// or `ns` have passed. Without a pidfd it looks again every 2 ms.
+void awaitChild(int pidfd, int64_t ns) {
+  int ms = int(std::clamp<int64_t>((ns + 999999) / 1000000, 0, 1000));
+  if (pidfd < 0) ms = std::min(ms, 2);
+  struct pollfd p {pidfd, POLLIN, 0};
+  poll(pidfd >= 0 ? &p : nullptr, pidfd >= 0 ? 1 : 0, ms);
+}
+
+// The steps of ending a child that was asked to go.
+struct ChildStop {
+  int64_t askedNs = -1;  // when the close or the signal came; -1: not asked
+  bool termSent = false;
+  bool killSent = false;
+};
+
+// Moves the child one step further towards its end when the time for it
+// has come; the time left to the next step, or a second when none is due.
+int64_t pressChild(pid_t pid, ChildStop& stop, int64_t now, int64_t grace) {
+  if (stop.askedNs < 0 || stop.killSent) return 1000000000LL;
+  const int64_t termAt = stop.askedNs + grace / 2;
+  const int64_t killAt = termAt + grace;
+  if (!stop.termSent && now >= termAt) {
+    kill(pid, SIGTERM);
+    stop.termSent = true;
+  }
+  if (stop.termSent && now >= killAt) {
+    kill(pid, SIGKILL);
+    stop.killSent = true;
+    return 1000000000LL;
+  }
+  return (stop.termSent ? killAt : termAt) - now;
+}
+
+// Waits for the child. A parent with a window keeps the console alive; a
+// close or a terminating signal that comes meanwhile makes sure the child
+// ends (a close that was there before the child started is the game's own
+// exit, whose save the child is making).
 int waitChild(pid_t pid) {
-  int status = 0;
-  if (!rt::windowOpen()) {
-    while (waitpid(pid, &status, 0) < 0)
-      if (errno != EINTR) return 1;
-    return exitCode(status);
-  }
-  int64_t next = rt::monotonicNs();
+  const int pidfd = pidfdOpen(pid);
+  const bool closedBefore = closeRequested();
+  const unsigned signalsBefore = rt::terminateSignals();
+  const int64_t grace = killGraceNs();
+  ChildStop stop;
+  int64_t nextFrame = rt::monotonicNs();
+  int code = 1;
   for (;;) {
+    int status = 0;
     pid_t r = waitpid(pid, &status, WNOHANG);
-    if (r == pid) return exitCode(status);
-    if (r < 0 && errno != EINTR) return 1;
-    rt::windowPump();
-    rt::windowPresent(false);
-    rt::soundDrain();
-    next += rt::kFrameNs;
+    if (r == pid) {
+      code = exitCode(status);
+      break;
+    }
+    if (r < 0 && errno != EINTR) break;
     int64_t now = rt::monotonicNs();
-    if (next < now) next = now;
-    rt::sleepUntilNs(next);
+    if (stop.askedNs < 0 &&
+        ((closeRequested() && !closedBefore) || rt::terminateSignals() != signalsBefore))
+      stop.askedNs = now;
+    int64_t sleepNs = pressChild(pid, stop, now, grace);
+    if (rt::windowOpen()) {
+      if (now >= nextFrame) {
+        rt::windowPump();
+        rt::windowPresent(false);
+        rt::soundDrain();
+        nextFrame = std::max(nextFrame + rt::kFrameNs, now);
+      }
+      sleepNs = std::min(sleepNs, nextFrame - now);
+    } else {
+      sleepNs = std::min<int64_t>(sleepNs, 50000000LL);  // a close from the child's script
+    }
+    awaitChild(pidfd, sleepNs);
   }
+  if (pidfd >= 0) close(pidfd);
+  return code;
 }
 
 }  // namespace
@@ -147,19 +307,10 @@ int runChild(const std::string& commandLine) {
   if (!tail.empty()) argv.push_back(tail.data());
   argv.push_back(nullptr);
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (rt::consoleFd() >= 0) {
-    // dup2 onto another number clears close-on-exec on the copy only.
-    posix_spawn_file_actions_adddup2(&actions, rt::consoleFd(), kChildConsoleFd);
-    posix_spawn_file_actions_addclosefrom_np(&actions, kChildConsoleFd + 1);
-  }
   std::fflush(stdout);
   std::fflush(stderr);
-  pid_t pid = 0;
-  int err = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (err != 0) runtimeError(53, program);
+  pid_t pid = startChild(path.c_str(), argv.data(), envp.data());
+  if (pid < 0) runtimeError(53, program);
 
   int code = waitChild(pid);
   int abort = con().abortStatus;

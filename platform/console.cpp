@@ -12,7 +12,10 @@
 // next 1/70 s boundary measured from the start of the run (shared, so a
 // child continues its parent's timeline).
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -43,10 +46,22 @@ struct Runtime {
   bool script = false;
   bool ending = false;    // endRun() under way: no second "final"
   int fd = -1;
+  pid_t parentPid = 0;    // a child's parent at its start: another one means orphaned
   uint64_t rng = 0;
   std::string tail;
 };
 Runtime g;
+
+// Terminating signals seen (SIGTERM, SIGHUP, SIGINT). Each one closes the
+// run as the window's close button does; child.cpp passes a new one on to a
+// running child.
+volatile sig_atomic_t gTerminateSignals = 0;
+
+// How long a program may take over its own end once a terminating signal
+// came: the game saves within a second, a companion leaves as with ESC at
+// once. Past that the program is stuck and SIGALRM ends it for good.
+constexpr unsigned kTopLevelEndLimitSec = 10;
+constexpr unsigned kChildEndLimitSec = 3;
 
 // splitmix64: spreads a seed over the generator's state.
 uint64_t mix64(uint64_t z) {
@@ -145,25 +160,63 @@ int moveHigh(int fd) {
   return high;
 }
 
-// An unnamed private file for the state: O_TMPFILE, else create + unlink,
-// else a memfd.
-int createStateFile() {
-  int fd = -1;
+// The whole state really allocated, not a sparse file: on a full or small
+// tmpfs a sparse file maps fine and then kills the program with SIGBUS at
+// the first page it touches.
+bool allocateState(int fd, std::string& why) {
+  const off_t size = off_t(sizeof(ConsoleState));
+  if (ftruncate(fd, size) != 0) {
+    why = std::strerror(errno);
+    return false;
+  }
+  int err = posix_fallocate(fd, 0, size);
+  if (err != 0) {
+    why = std::strerror(err);
+    return false;
+  }
+  return true;
+}
+
+// An unnamed private file in $XDG_RUNTIME_DIR for the state: O_TMPFILE,
+// else create + unlink. -1 (and why) when there is none or it has no room.
+int stateFileInRuntimeDir(std::string& why) {
   const char* dir = std::getenv("XDG_RUNTIME_DIR");
-  if (dir && *dir) {
-    fd = open(dir, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd < 0) {
-      std::string path = std::string(dir) + "/kx-console-XXXXXX";
-      std::vector<char> buf(path.begin(), path.end());
-      buf.push_back('\0');
-      fd = mkostemp(buf.data(), O_CLOEXEC);
-      if (fd >= 0) unlink(buf.data());
-    }
-    if (fd >= 0) fchmod(fd, 0600);
+  if (!dir || !*dir) return -1;
+  int fd = open(dir, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    std::string path = std::string(dir) + "/kx-console-XXXXXX";
+    std::vector<char> buf(path.begin(), path.end());
+    buf.push_back('\0');
+    fd = mkostemp(buf.data(), O_CLOEXEC);
+    if (fd >= 0) unlink(buf.data());
   }
   if (fd < 0) {
+    why = std::string(dir) + ": " + std::strerror(errno);
+    return -1;
+  }
+  fchmod(fd, 0600);
+  std::string reason;
+  if (!allocateState(fd, reason)) {
+    why = std::string(dir) + ": " + reason;
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// The state's file, sized and allocated: in $XDG_RUNTIME_DIR, else a memfd.
+// -1 with the reasons of both when neither has room.
+int createStateFile(std::string& why) {
+  int fd = stateFileInRuntimeDir(why);
+  if (fd < 0) {
     fd = memfd_create("kx-console", MFD_CLOEXEC);
+    std::string reason = fd < 0 ? std::strerror(errno) : "";
     if (fd >= 0) fchmod(fd, 0600);  // a memfd starts as 0777
+    if (fd >= 0 && !allocateState(fd, reason)) {
+      close(fd);
+      fd = -1;
+    }
+    if (fd < 0) why += (why.empty() ? "" : "; ") + std::string("memory: ") + reason;
   }
   return moveHigh(fd);
 }
@@ -200,11 +253,13 @@ bool attachParent() {
 }
 
 void createConsole() {
-  int fd = createStateFile();
-  ConsoleState* s = nullptr;
-  if (fd >= 0 && ftruncate(fd, off_t(sizeof(ConsoleState))) == 0) s = mapState(fd);
+  std::string why;
+  int fd = createStateFile(why);
+  ConsoleState* s = fd >= 0 ? mapState(fd) : nullptr;
+  if (fd >= 0 && !s) why = std::string("mapping: ") + std::strerror(errno);
   if (!s) {
-    std::fprintf(stderr, "cannot create the console state: %s\n", std::strerror(errno));
+    std::fprintf(stderr, "cannot create the console state (%zu bytes): %s\n",
+                 sizeof(ConsoleState), why.c_str());
     std::exit(2);
   }
   g.fd = fd;
@@ -226,6 +281,45 @@ bool wantWindow() {
   const char* x = std::getenv("DISPLAY");
   const char* w = std::getenv("WAYLAND_DISPLAY");
   return (x && *x) || (w && *w);
+}
+
+// A terminating signal takes the road of the window's close: the flag every
+// program of the run polls. Only async-signal-safe work here.
+void onTerminateSignal(int) {
+  const int saved = errno;
+  gTerminateSignals = gTerminateSignals + 1;
+  if (g.state) rt::storeShared(g.state->closeRequested, 1);
+  if (gTerminateSignals == 1) alarm(g.topLevel ? kTopLevelEndLimitSec : kChildEndLimitSec);
+  errno = saved;
+}
+
+void catchTerminateSignals() {
+  struct sigaction sa {};
+  sa.sa_handler = onTerminateSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    struct sigaction was {};
+    // one ignored by whoever started us (nohup, a shell's background job) stays so
+    if (sigaction(sig, nullptr, &was) == 0 && was.sa_handler == SIG_IGN) continue;
+    sigaction(sig, &sa, nullptr);
+  }
+  signal(SIGALRM, SIG_DFL);  // the end limit must end us, whatever we inherited
+}
+
+// A child ends with its parent: the parent's death signals it (the game
+// sets this up before the companion starts as well; here it also covers a
+// companion started through a script), and a parent gone between two frames
+// is noticed by waitFrame().
+void watchParent() {
+  g.parentPid = getppid();
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+}
+
+void noticeOrphan() {
+  if (g.parentPid <= 0 || getppid() == g.parentPid) return;
+  g.parentPid = 0;
+  onTerminateSignal(SIGTERM);
 }
 
 // A top-level program that returns from main() still ends as endProgram().
@@ -268,6 +362,8 @@ void consoleStart(int argc, char** argv) {
   if (!attachParent()) createConsole();
   seedRandom();
   if (const char* log = std::getenv("KX_SOUNDLOG"); log && *log) rt::soundLogOpen(log);
+  catchTerminateSignals();
+  if (!g.topLevel) watchParent();
   if (g.topLevel) {
     if (wantWindow()) {
       g.window = rt::windowStart();
@@ -311,6 +407,22 @@ bool isTopLevel() { return g.topLevel; }
 
 bool closeRequested() { return rt::loadShared(con().closeRequested) != 0; }
 
+bool lockGameFolder() {
+  static int held = -1;
+  if (held >= 0) return true;
+  int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return true;  // no folder to lock: nothing to share either
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int err = errno;
+    close(fd);
+    // Only another holder means another copy; a folder that cannot be
+    // locked at all (some network file systems) is played as before.
+    return err != EWOULDBLOCK;
+  }
+  held = moveHigh(fd);  // the lock stays with the open folder until we end
+  return true;
+}
+
 [[noreturn]] void endProgram(int status) {
   closeAllFiles();  // open saves land whole, as at any normal end
   rt::endRun(status);
@@ -321,6 +433,12 @@ bool closeRequested() { return rt::loadShared(con().closeRequested) != 0; }
   std::fprintf(stderr, "%s\n", msg.c_str());
   std::fflush(stderr);
   if (g.state) {
+    // On the page the player sees, white on black: a program often draws on
+    // a hidden page, and its palette may hide any colour.
+    if (!con().textMode) screen(visiblePage(), visiblePage());
+    palette(0, 0);
+    palette(15, 63);
+    color(15);
     if (cursorCol() != 1) printLine();
     print(msg);
   }
@@ -350,6 +468,7 @@ void waitFrame() {
     rt::windowPresent(false);
   }
   if (g.topLevel) rt::soundDrain();
+  else noticeOrphan();
   if (g.script) rt::scriptStep();
 }
 
@@ -407,6 +526,7 @@ float rnd() {
 namespace rt {
 
 bool windowOpen() { return g.window; }
+unsigned terminateSignals() { return unsigned(gTerminateSignals); }
 bool scripted() { return g.script; }
 int consoleFd() { return g.fd; }
 

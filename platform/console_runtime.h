@@ -16,6 +16,9 @@ namespace kx::rt {
 bool windowOpen();  // this program shows the console in an SDL window
 bool scripted();    // KX_KEYS is set: keys and shift state come from it
 int consoleFd();    // descriptor of the shared state; -1 when private
+// Terminating signals (SIGTERM, SIGHUP, SIGINT) this program has caught;
+// each one has also set the close flag, as a closed window does.
+unsigned terminateSignals();
 // Ends this program with `status`. The top-level program writes the snapshot
 // "final" first when KX_SNAPDIR is set and shuts its window and sound down.
 [[noreturn]] void endRun(int status);

@@ -46,10 +46,13 @@ bool isTopLevel();
 // "Error" N " at pgm-ctr:" WHERE, shown on the screen and on stderr, then a
 // non-zero exit.
 [[noreturn]] void runtimeError(int number, const std::string& where);
-// The window was closed, or the key script ended: a program leaves as it
-// would with ESC (children) or runs its own exit (the game). While this is
-// set, inkey() keeps returning ESC.
+// The window was closed, the key script ended, or SIGTERM, SIGHUP or SIGINT
+// came: a program leaves as it would with ESC (children) or runs its own
+// exit (the game). While this is set, inkey() keeps returning ESC.
 bool closeRequested();
+// One running copy per game folder: an advisory lock on the current folder,
+// held until the program ends; false when another program holds it.
+bool lockGameFolder();
 
 // ----------------------------------------------------------------- display
 
@@ -164,6 +167,11 @@ void snapshot(const std::string& name);
 // PATH, never a shell); the rest of the line, leading blanks removed, is the
 // child's command tail. Waits until the child ends; returns its exit status.
 // A program that does not exist is a run-time error.
+//
+// A child dies with its parent. After a close or a terminating signal that
+// comes while it runs, a child still running a second later (it should
+// have left as with ESC) gets SIGTERM, and SIGKILL two seconds after that.
+// Test hook: KX_CHILD_GRACE_MS=N gives N/2 ms and then N ms instead.
 int runChild(const std::string& commandLine);
 
 }  // namespace kx

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/console_runtime.h"
+#include "platform/console_state.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 
@@ -150,6 +151,37 @@ void draw() {
   kx::endProgram();
 }
 
+// A child that stops answering: it sets the close flag itself, as the
+// window's close button does, and then neither polls nor ends, whatever
+// signal it gets short of SIGKILL.
+void hang() {
+  out("hanging");
+  kx::rt::storeShared(kx::con().closeRequested, 1);
+  for (;;) pause();
+}
+
+// Runs the hanging child and tells how it came back, and how soon.
+void hangChild() {
+  int64_t start = kx::rt::monotonicNs();
+  int status = kx::runChild("kxprobe hang");
+  double seconds = double(kx::rt::monotonicNs() - start) / 1e9;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.2f", seconds);
+  out("child status=" + std::to_string(status) + " seconds=" + buf);
+  kx::endProgram();
+}
+
+// Draws on page 0 while page 1 is shown, as the scene loader does, and
+// fails there.
+void hiddenFail() {
+  kx::screen(0, 1);
+  kx::palette(15, 1);
+  kx::color(2);
+  kx::locate(5, 3);
+  kx::print("HIDDEN");
+  kx::runtimeError(53, "open MISSING.DAT");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -173,6 +205,9 @@ int main(int argc, char** argv) {
   if (mode == "childstate") state(false);
   if (mode == "draw") draw();
   if (mode == "return") return 0;  // leaves main() without endProgram()
+  if (mode == "hang") hang();
+  if (mode == "hangchild") hangChild();
+  if (mode == "hiddenfail") hiddenFail();
   std::fprintf(stderr, "kxprobe: unknown mode \"%s\"\n", mode.c_str());
   return 1;
 }

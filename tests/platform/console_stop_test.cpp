@@ -1,0 +1,276 @@
+// How a run ends when it is told to from outside: terminating signals take
+// the road of the window's close, a child that stops answering is ended,
+// a child whose parent was killed ends too, a run-time error is shown where
+// the player looks, and a runtime folder without room is no crash.
+#include <gtest/gtest.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+
+#include "console_harness.h"
+#include "platform/console_state.h"
+
+using kxtest::ProbeRun;
+using kxtest::TempDir;
+
+namespace {
+
+const std::string kProbe = KX_PROBE;
+
+std::map<std::string, std::string> headless(const TempDir& dir) {
+  return {{"KX_VIDEO", "none"}, {"KX_CLOCK", "virtual"}, {"KX_SEED", "7"},
+          {"KX_SNAPDIR", dir.path}};
+}
+
+// kxprobe started in the background, for what must happen while it runs.
+class Running {
+ public:
+  Running(const TempDir& dir, const std::vector<std::string>& args,
+          const std::map<std::string, std::string>& env, const std::string& script,
+          bool ignoreHangup = false)
+      : dir_(dir.path) {
+    // Orphans come back to us, so that a child of a killed probe can be
+    // waited for.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    kxtest::writeText(dir / "keys.txt", script);
+    std::vector<std::string> envs;
+    for (char** e = environ; *e; ++e) {
+      std::string kv = *e;
+      std::string key = kv.substr(0, kv.find('='));
+      if (key.rfind("KX_", 0) != 0 && !env.count(key)) envs.push_back(kv);
+    }
+    for (const auto& [k, v] : env) envs.push_back(k + "=" + v);
+    envs.push_back("KX_KEYS=" + (dir / "keys.txt"));
+    std::vector<char*> envp;
+    for (auto& s : envs) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> argStore{kProbe};
+    argStore.insert(argStore.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& s : argStore) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    const std::string outPath = dir / ".stdout", errPath = dir / ".stderr";
+    pid_ = fork();
+    if (pid_ == 0) {
+      if (chdir(dir_.c_str()) != 0) _exit(126);
+      int o = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int e = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(o, 1);
+      dup2(e, 2);
+      if (ignoreHangup) signal(SIGHUP, SIG_IGN);
+      execve(kProbe.c_str(), argv.data(), envp.data());
+      _exit(127);
+    }
+  }
+  ~Running() {
+    if (pid_ > 0 && status_ < 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  pid_t pid() const { return pid_; }
+  std::string out() const { return kxtest::readText(dir_ + "/.stdout"); }
+  std::string err() const { return kxtest::readText(dir_ + "/.stderr"); }
+
+  // Until `name` exists in the folder; false after `seconds`.
+  bool waitForFile(const std::string& name, double seconds) const {
+    return waitFor([&] { return std::filesystem::exists(dir_ + "/" + name); }, seconds);
+  }
+  bool waitForOutput(const std::string& text, double seconds) const {
+    return waitFor([&] { return out().find(text) != std::string::npos; }, seconds);
+  }
+  // Still running after `seconds`.
+  bool stillRunsAfter(double seconds) {
+    waitFor([&] { return reaped(); }, seconds);
+    return !reaped();
+  }
+  // Exit status, 128 + signal, or -1 when it did not end within `seconds`.
+  int finish(double seconds) {
+    waitFor([&] { return reaped(); }, seconds);
+    return status_;
+  }
+
+ private:
+  template <class F>
+  static bool waitFor(F done, double seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+  }
+  bool reaped() {
+    if (status_ >= 0) return true;
+    int st = 0;
+    if (waitpid(pid_, &st, WNOHANG) != pid_) return false;
+    status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    return true;
+  }
+  std::string dir_;
+  pid_t pid_ = -1;
+  int status_ = -1;
+};
+
+// The only child of `parent`, from /proc; -1 when it has none.
+pid_t childOf(pid_t parent) {
+  std::string list = kxtest::readText("/proc/" + std::to_string(parent) + "/task/" +
+                                      std::to_string(parent) + "/children");
+  return list.empty() ? -1 : pid_t(std::stol(list));
+}
+
+// Waits (as the subreaper) for an orphaned `pid`: 128 + signal or the exit
+// status, or -1 when it still runs after `seconds`.
+int awaitOrphan(pid_t pid, double seconds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  int st = 0;
+  while (waitpid(pid, &st, WNOHANG) != pid) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+}
+
+const char* const kReadyScript = "waitfor WAITING\nsnap ready\nwait 100000000\n";
+
+TEST(ConsoleSignals, EachEndsTheRunAsTheWindowsCloseDoes) {
+  // In "idlechild" the signal comes while a child runs: the child leaves as
+  // with ESC (status 0, not a signal's), then the parent ends.
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    for (const char* mode : {"idle", "idlechild"}) {
+      SCOPED_TRACE(testing::Message() << strsignal(sig) << " " << mode);
+      TempDir dir;
+      Running run(dir, {mode}, headless(dir), kReadyScript);
+      ASSERT_TRUE(run.waitForFile("ready.txt", 60)) << run.err();
+      std::filesystem::remove(dir / "final.txt");
+      kill(run.pid(), sig);
+      EXPECT_EQ(run.finish(20), 0) << run.err();
+      EXPECT_TRUE(std::filesystem::exists(dir / "final.txt"));  // the program's own end
+      if (std::string(mode) == "idlechild")
+        EXPECT_NE(run.out().find("child status=0\n"), std::string::npos) << run.out();
+    }
+  }
+}
+
+TEST(ConsoleSignals, AHangupIgnoredByWhoeverStartedUsStaysIgnored) {
+  TempDir dir;
+  Running run(dir, {"idle"}, headless(dir), kReadyScript, true);
+  ASSERT_TRUE(run.waitForFile("ready.txt", 60)) << run.err();
+  kill(run.pid(), SIGHUP);
+  EXPECT_TRUE(run.stillRunsAfter(0.5));
+  kill(run.pid(), SIGTERM);
+  EXPECT_EQ(run.finish(20), 0) << run.err();
+}
+
+TEST(ConsoleChildren, AChildThatStopsAnsweringAfterACloseIsEnded) {
+  // The child sets the close flag as the window would, then neither polls
+  // nor ends: after half the grace it gets SIGTERM, which it shrugs off,
+  // and after the grace SIGKILL; the parent then goes on and ends.
+  TempDir dir;
+  auto env = headless(dir);
+  env["KX_CHILD_GRACE_MS"] = "200";
+  ProbeRun r = kxtest::runIn(dir.path, kProbe, {"hangchild"}, env, 30);
+  EXPECT_EQ(r.status, 0) << r.err;
+  ASSERT_NE(r.out.find("hanging\n"), std::string::npos) << r.out;
+  size_t at = r.out.find("child status=137 seconds=");
+  ASSERT_NE(at, std::string::npos) << r.out;
+  double seconds = std::stod(r.out.substr(at + 25));
+  EXPECT_GE(seconds, 0.29);  // not before the grace: 100 ms, then 200 ms more
+  EXPECT_LT(seconds, 10.0);
+}
+
+TEST(ConsoleChildren, AChildEndsWithItsKilledParent) {
+  // A child that polls leaves as with ESC, at once.
+  {
+    TempDir dir;
+    Running run(dir, {"idlechild"}, headless(dir), kReadyScript);
+    ASSERT_TRUE(run.waitForFile("ready.txt", 60)) << run.err();
+    pid_t child = childOf(run.pid());
+    ASSERT_GT(child, 0);
+    kill(run.pid(), SIGKILL);
+    EXPECT_EQ(run.finish(10), 128 + SIGKILL);
+    EXPECT_EQ(awaitOrphan(child, 10), 0);
+  }
+  // One that is stuck outside the console is ended by its own time limit.
+  {
+    TempDir dir;
+    Running run(dir, {"hangchild"}, headless(dir), "");
+    ASSERT_TRUE(run.waitForOutput("hanging\n", 60)) << run.err();
+    pid_t child = childOf(run.pid());
+    ASSERT_GT(child, 0);
+    kill(run.pid(), SIGKILL);
+    EXPECT_EQ(run.finish(10), 128 + SIGKILL);
+    EXPECT_EQ(awaitOrphan(child, 10), 128 + SIGALRM);
+  }
+}
+
+TEST(ConsoleErrors, RuntimeErrorIsShownOnTheVisiblePageInWhite) {
+  TempDir dir;
+  ProbeRun r = kxtest::runIn(dir.path, kProbe, {"hiddenfail"}, headless(dir));
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("Error 53 at pgm-ctr:open MISSING.DAT"), std::string::npos) << r.err;
+  std::vector<std::string> l = kxtest::lines(kxtest::readText(dir / "final.txt"));
+  ASSERT_EQ(l.size(), 54u);
+  EXPECT_EQ(l[0], "visible 1 active 1");
+  EXPECT_EQ(l[1].substr(0, 10), "palette 0 ");
+  EXPECT_EQ(l[1].substr(l[1].size() - 3), " 63");
+  std::string page1;
+  for (size_t i = 29; i < 54; ++i) page1 += l[i] + "\n";
+  EXPECT_NE(page1.find("Error 53 at pgm-ctr:open MISSING.DAT"), std::string::npos) << page1;
+  EXPECT_NE(l[7].find("HIDDEN"), std::string::npos);  // page 0 kept what was drawn
+}
+
+// ------------------------------------------------------ the state's file
+
+// kxprobe "state" in a private mount namespace with a tmpfs of `size` as
+// XDG_RUNTIME_DIR; false when no such namespace can be made here.
+bool stateWithSmallRuntimeDir(const TempDir& dir, const std::string& size, ProbeRun& r) {
+  mkdir((dir / "small").c_str(), 0700);
+  auto env = headless(dir);
+  env["XDG_RUNTIME_DIR"] = dir / "small";
+  r = kxtest::runIn(dir.path, "/usr/bin/unshare",
+                    {"-m", "sh", "-c",
+                     "mount -t tmpfs -o size=" + size + " kxsmall small || exit 99; "
+                     "echo mounted; exec \"$0\" state",
+                     kProbe},
+                    env);
+  return r.out.rfind("mounted\n", 0) == 0;
+}
+
+TEST(ConsoleStateFile, ARuntimeFolderWithoutRoomFallsBackToMemory) {
+  if (access("/usr/bin/unshare", X_OK) != 0) GTEST_SKIP() << "no unshare";
+  TempDir dir;
+  ProbeRun r;
+  // Room for the file's name, not for its pages: a sparse file would map
+  // and then die of SIGBUS at the first page drawn.
+  if (!stateWithSmallRuntimeDir(dir, "64k", r)) GTEST_SKIP() << "no mount namespace: " << r.err;
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> l = kxtest::lines(r.out);
+  ASSERT_EQ(l.size(), 3u) << r.out;
+  for (size_t i = 1; i < 3; ++i) {
+    EXPECT_NE(l[i].find("target=/memfd:"), std::string::npos) << l[i];
+    EXPECT_NE(l[i].find(" size=" + std::to_string(sizeof(kx::ConsoleState))), std::string::npos);
+  }
+}
+
+TEST(ConsoleStateFile, NoRoomAnywhereIsAClearErrorNamingBoth) {
+  // A file size limit far below the state's size stops both the file and
+  // the memfd (SIGXFSZ ignored, so that the calls fail instead).
+  TempDir dir;
+  mkdir((dir / "run").c_str(), 0700);
+  auto env = headless(dir);
+  env["XDG_RUNTIME_DIR"] = dir / "run";
+  ProbeRun r = kxtest::runIn(dir.path, "/bin/sh",
+                             {"-c", "trap '' XFSZ; ulimit -f 8 && exec \"$0\" state", kProbe}, env);
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("cannot create the console state (" +
+                       std::to_string(sizeof(kx::ConsoleState)) + " bytes): " + (dir / "run") + ": "),
+            std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("; memory: "), std::string::npos) << r.err;
+}
+
+}  // namespace
