@@ -25,6 +25,16 @@ float wrapHeading(float h) {
 
 float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
+// Two bowls touch at 5 units between centres, a bowl and the jack at 3.
+float contactDistance(int a, int b) { return (a == 0 || b == 0) ? 3.0f : 5.0f; }
+
+// Objects are moved apart a hair beyond touching, so that a pair at rest
+// never reads as lying inside each other.
+constexpr float kClearance = 0.01f;
+
+// Waiting bowls behind the mat take no part.
+bool onRink(const RinkObject& o) { return o.live != -1; }
+
 }  // namespace
 
 void collisionTest(int a) {
@@ -35,8 +45,13 @@ void collisionTest(int a) {
     float dy = std::fabs(A.y - B.y);
     float s = dy * dy + dx * dx;
     float dist = (s > 0) ? std::sqrt(s) : 0.0f;
-    float limit = (a == 0 || b == 0) ? 3.0f : 5.0f;
-    if (dist <= limit && B.live == 1 && b != a && A.y < 300) collide(a, b);
+    float limit = contactDistance(a, b);
+    if (dist <= limit && B.live == 1 && b != a && A.y < 300) {
+      collide(a, b);
+      // Whether or not the pair's memory let them meet, the mover never
+      // ends a sub-step inside the other.
+      separate(a, b);
+    }
   }
 }
 
@@ -203,6 +218,67 @@ void boundaryTests(int o) {
     g.objects[o].y = 10;
     stopObject(o);
     g.objects[o].live = 0;
+  }
+}
+
+void separate(int a, int b) {
+  RinkObject& A = g.objects[a];
+  const RinkObject& B = g.objects[b];
+  float limit = contactDistance(a, b) + kClearance;
+  float dx = A.x - B.x;
+  float dy = A.y - B.y;
+  float d = std::sqrt(dx * dx + dy * dy);
+  if (d >= limit) return;
+  if (d < 0.0001f) {
+    // Centres together: back along the mover's own path.
+    dx = cosDeg(A.heading);
+    dy = cosDeg(A.heading + 270);
+    d = 1;
+  }
+  A.x = B.x + dx / d * limit;
+  A.y = B.y + dy / d * limit;
+  g.refX = A.x;
+  g.refY = A.y;
+}
+
+// True when object o at (x, y) lies inside no other object on the rink.
+bool clearOfOthers(int o, float x, float y) {
+  for (int p = 0; p <= 8; ++p) {
+    const RinkObject& B = g.objects[p];
+    if (p == o || !onRink(B)) continue;
+    float dx = x - B.x;
+    float dy = y - B.y;
+    if (std::sqrt(dx * dx + dy * dy) < contactDistance(o, p)) return false;
+  }
+  return true;
+}
+
+void settleApart(int o) {
+  RinkObject& A = g.objects[o];
+  if (!onRink(A) || clearOfOthers(o, A.x, A.y)) return;
+  // The nearest free place: along the ditch for an object in it (towards
+  // the middle of the rink first), anywhere round it on the green.
+  const bool inDitch = A.y < 11;
+  const float inward = A.x <= 560 ? 1.0f : -1.0f;
+  for (float r = 0.05f; r <= 60; r += 0.05f) {
+    if (inDitch) {
+      for (float side : {inward, -inward}) {
+        if (clearOfOthers(o, A.x + side * r, A.y)) {
+          A.x = A.x + side * r;
+          return;
+        }
+      }
+      continue;
+    }
+    for (int k = 0; k < 24; ++k) {
+      float x = A.x + r * cosDeg(15.0f * static_cast<float>(k));
+      float y = A.y + r * cosDeg(15.0f * static_cast<float>(k) + 270);
+      if (clearOfOthers(o, x, y)) {
+        A.x = x;
+        A.y = y;
+        return;
+      }
+    }
   }
 }
 

@@ -71,6 +71,7 @@ void normaliseHeading(int o);
 void stopAll();                  // TAB
 void reorderDraw(int o);
 void redrawAllMarks();
+void motionPass();               // every object one step, then the marks
 // Cosine of an angle in degrees, in single precision; the motion rules take
 // every sine as the cosine of the angle plus 270.
 float cosDeg(float degrees);
@@ -80,6 +81,8 @@ void collisionTest(int a);       // the collision half of a sub-step
 void collide(int a, int b);
 float measureImpactAngle(int a, int b, float h0);
 void boundaryTests(int o);
+void separate(int a, int b);     // a moved back out of b to the contact distance
+void settleApart(int o);         // a stopped object nudged clear of the others
 void impactSound();
 
 // ------------------------------------------------ pcplayer.cpp

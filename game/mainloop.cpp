@@ -112,11 +112,7 @@ void mainLoopPass() {
   if (g.anyMoving == 0)
     for (float& m : g.pairMemory) m = 0;
 
-  for (int o = 1; o <= 8; ++o) motionStep(o);
-  motionStep(0);
-  for (int o = 1; o <= 8; ++o) normaliseHeading(o);
-  normaliseHeading(0);
-  if (g.somethingStopped != 0) redrawAllMarks();
+  motionPass();
   renderFrame();
   if (g.scoreDue == 1) {
     showStatus();

@@ -21,9 +21,19 @@ float grassFactor(const RinkObject& o) {
   return g.grassFactorTable[i];
 }
 
+// The grass speed as the slowing of a human bowl per pass: 0.01 x the speed
+// from the middle setting (160) up; below it the green quickens only a third
+// as fast, so that even the fastest green (50) leaves a good range of
+// weights that stay on the rink and still carries the lightest to the head.
+float grassDeceleration() {
+  float effective = g.grassSpeed;
+  if (effective < 160) effective = 160 - (160 - effective) * 0.35f;
+  return 0.01f * effective;
+}
+
 float deceleration(int o) {
   const RinkObject& obj = g.objects[o];
-  float d = 0.01f * g.grassSpeed;
+  float d = grassDeceleration();
   if (g.demoMode > 0 || (g.set.vs_pc == 1 && obj.colour == g.set.pc_side)) d = g.fixedDeceleration;
   // Bowls die away gently; the jack always loses the full amount.
   if (o > 0 && obj.speed < kSoftStopSpeed) return (obj.speed + kTiny) / kSoftStopSpeed * d;
@@ -123,18 +133,27 @@ void stopObject(int o) {
   RinkObject& obj = g.objects[o];
   g.somethingStopped = 1;
   obj.speed = 0;
+  // Forget the pair on both sides: a bowl that follows the jack it pushed
+  // must meet it again once it stops, not roll on through it.
   g.pairMemory[o] = 0;
+  for (float& m : g.pairMemory)
+    if (m == 2 + o) m = 0;
   if (obj.y < 11) {
     g.impactSoundKind = 1;
     g.impactSoundExtra = 0;
     impactSound();
+    settleApart(o);
     return;
   }
-  // A stopped object lies exactly where it was last drawn.
+  // A stopped object lies exactly where it was last drawn, unless something
+  // has come to lie there since.
   g.refX = obj.drawnX;
   g.refY = obj.drawnY;
   obj.x = obj.drawnX;
   obj.y = obj.drawnY;
+  settleApart(o);
+  g.refX = obj.x;
+  g.refY = obj.y;
 }
 
 void normaliseHeading(int o) {
@@ -150,6 +169,26 @@ void normaliseHeading(int o) {
 void stopAll() {
   if (g.set.tournament_mode != 0 || g.anyMoving == 0) return;
   for (int o = 0; o <= 8; ++o) g.objects[o].speed = 0;
+}
+
+// Motion of one main-loop pass: the bowls in delivery order, then the jack,
+// then their marks. An end always comes to rest: should objects still be
+// moving after this many passes (a normal delivery rests within a few
+// hundred), they are stopped where they are.
+constexpr float kMaxMovingPasses = 3000;
+
+void motionPass() {
+  g.movingPasses = (g.anyMoving != 0) ? g.movingPasses + 1 : 0;
+  if (g.movingPasses > kMaxMovingPasses) {
+    for (int o = 0; o <= 8; ++o)
+      if (g.objects[o].speed > 0) stopObject(o);
+    g.movingPasses = 0;
+  }
+  for (int o = 1; o <= 8; ++o) motionStep(o);
+  motionStep(0);
+  for (int o = 1; o <= 8; ++o) normaliseHeading(o);
+  normaliseHeading(0);
+  if (g.somethingStopped != 0) redrawAllMarks();
 }
 
 void redrawAllMarks() {

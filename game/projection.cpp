@@ -44,6 +44,22 @@ void selectView(int digit) {
   }
 }
 
+// The followed bowl is kept where the jack view shows the middle of the
+// head (y 54), all the way from the mat: its shift comes from its own
+// projected place, since the depth mapping is a quadratic that no fixed
+// rate per rink unit can follow far from the head.
+void followShift(const RinkObject& o) {
+  g.zoomShiftX = 0;
+  g.zoomShiftY = 0;
+  RinkObject head;
+  head.x = g.centreX;
+  head.y = 54;
+  const Projected middle = project(head);
+  const Projected p = project(o);
+  g.zoomShiftX = kScreenCentreX - p.sx;
+  g.zoomShiftY = middle.sy - p.sy;
+}
+
 void updateZoomShift() {
   if (g.objects[0].speed <= 0.1f || g.followBowl == 1 || g.zoomRecentre == 1) {
     int f = idx(g.focusObject);
@@ -51,6 +67,7 @@ void updateZoomShift() {
     const RinkObject& o = g.objects[f];
     g.zoomShiftX = (g.centreX - o.x) * 5.49f;
     g.zoomShiftY = (0.8f + 3.4f) * (54 - o.y);
+    if (g.followBowl == 1 && g.viewMode == 2) followShift(o);
     // near the ditch the shift stops growing: the backdrop keeps its place
     if (o.y < 47) {
       g.zoomShiftY = 22;

@@ -153,6 +153,7 @@ struct GameState {
   float impactSoundKind = 0;
   float impactSoundExtra = 0;
   float keyReadsOwed = 0;       // pacing: key reads not yet paid for in frames
+  float movingPasses = 0;       // passes since anything last came to rest
 
   // ---- turn control
   float bowlNumber = 1;

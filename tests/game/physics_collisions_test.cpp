@@ -273,3 +273,80 @@ TEST(PhysicsCollisions, SoundRateCounter) {
 }
 
 }  // namespace
+
+namespace keepapart {
+
+using kxtest::emptyRink;
+using kxtest::place;
+
+float gap(int a, int b) {
+  const RinkObject& A = g.objects[a];
+  const RinkObject& B = g.objects[b];
+  return std::hypot(A.x - B.x, A.y - B.y) - ((a == 0 || b == 0) ? 3.0f : 5.0f);
+}
+
+// Main-loop motion passes until everything rests; the smallest gap between
+// the two objects seen at the end of any pass.
+float runToRest(int a, int b) {
+  float smallest = gap(a, b);
+  for (int pass = 0; pass < 3000; ++pass) {
+    g.anyMoving = 0;
+    for (int o = 0; o <= 8; ++o)
+      if (g.objects[o].speed > 0.1f) g.anyMoving = 1;
+    if (g.anyMoving == 0) break;
+    motionPass();
+    smallest = std::min(smallest, gap(a, b));
+  }
+  return smallest;
+}
+
+TEST(PhysicsCollisions, ABowlFollowingTheJackItPushedMeetsItAgain) {
+  // The jack leaves faster than the bowl but also slows faster, so the bowl
+  // catches it up after it has stopped: it must strike it again, not roll
+  // on through it and come to rest on top of it.
+  emptyRink();
+  g.set.vs_pc = 0;
+  g.grassSpeed = 160;
+  place(0, 560, 100);
+  g.objects[0].colour = 15;
+  RinkObject& bowl = place(1, 560, 106, 25, 90);
+  bowl.colour = 1;
+  EXPECT_GE(runToRest(1, 0), -0.01f);
+  EXPECT_GE(gap(1, 0), -0.001f);
+  EXPECT_LT(g.objects[0].y, 97) << "the jack was never struck";
+}
+
+TEST(PhysicsCollisions, AStoppedObjectNeverLiesInsideAnother) {
+  // Snapped back to where it was last drawn, where another has come to rest.
+  emptyRink();
+  place(2, 560, 100);
+  RinkObject& b = place(1, 560, 96, 0.05f, 90);
+  b.drawnX = 561;
+  b.drawnY = 102;
+  stopObject(1);
+  EXPECT_GE(gap(1, 2), -0.001f);
+  EXPECT_NEAR(std::hypot(b.x - 561, b.y - 102), 5 - std::hypot(1.0f, 2.0f), 0.1f) << "moved the shortest way";
+
+  // Dropped into the ditch where another already lies: beside it.
+  emptyRink();
+  place(1, 560, 10).live = 0;
+  RinkObject& c = place(2, 560.5f, 14, 40, 90);
+  c.colour = 1;
+  runToRest(2, 1);
+  EXPECT_EQ(c.live, 0);
+  EXPECT_EQ(c.y, 10);
+  EXPECT_GE(std::fabs(c.x - 560), 5 - 0.001f);
+}
+
+TEST(PhysicsCollisions, AnEndAlwaysComesToRest) {
+  emptyRink();
+  RinkObject& b = place(1, 560, 150, 50, 90);
+  g.anyMoving = 1;
+  g.movingPasses = 2999;
+  motionPass();
+  EXPECT_GT(b.speed, 0) << "not yet";
+  motionPass();
+  EXPECT_LE(b.speed, 0) << "still moving after 3000 passes";
+}
+
+}  // namespace keepapart

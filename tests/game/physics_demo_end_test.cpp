@@ -25,11 +25,7 @@ void playPass(int pass) {
     }
   }
   if (g.anyMoving == 0) g.pairMemory = {};
-  for (int o = 1; o <= 8; ++o) motionStep(o);
-  motionStep(0);
-  for (int o = 1; o <= 8; ++o) normaliseHeading(o);
-  normaliseHeading(0);
-  if (g.somethingStopped != 0) redrawAllMarks();
+  motionPass();
   if (g.scoreDue == 1) {
     evaluateHead();
     g.scoreDue = 0;

@@ -79,11 +79,7 @@ void BM_MainLoopPass(benchmark::State& state) {
     g.objects = start.objects;
     g.drawOrder = start.drawOrder;
     g.anyMoving = 1;
-    for (int o = 1; o <= 8; ++o) motionStep(o);
-    motionStep(0);
-    for (int o = 1; o <= 8; ++o) normaliseHeading(o);
-    normaliseHeading(0);
-    if (g.somethingStopped != 0) redrawAllMarks();
+    motionPass();
     renderFrame();
     benchmark::ClobberMemory();
   }

@@ -30,203 +30,23 @@
 #include <vector>
 
 #include "game/game.h"
+#include "platform/files.h"
 #include "platform/platform.h"
+#include "tools/tune/measure.h"
 
 namespace {
 
-GameState base;
+using namespace kxtune;
 
-// --path W: every pass of a human delivery at weight W (x, y, speed, heading).
-float pathWeight = 0;
-bool printPath = false;
-
-struct Roll {
-  float x = 0, y = 0;  // rest position
-  int passes = 0;
-  float swing = 0;     // largest distance of the path from its chord
-  float swingAt = 0;   // where along the chord, 0 start .. 1 rest
-  bool ditch = false;
-  float heading = 0;   // at rest: how far the bowl has turned
-  float approach = 0;  // heading 3 units before the rest position
-};
-
-// Main-loop passes of motion only, as the loop runs them, until all rests.
-Roll roll(int b) {
-  std::vector<float> px{g.objects[b].x}, py{g.objects[b].y}, ph{g.objects[b].heading};
-  Roll r;
-  for (int pass = 0; pass < 5000; ++pass) {
-    g.anyMoving = 0;
-    for (int o = 0; o <= 8; ++o)
-      if (g.objects[o].speed > 0.1f) g.anyMoving = 1;
-    if (g.anyMoving == 0) break;
-    for (int o = 1; o <= 8; ++o) motionStep(o);
-    motionStep(0);
-    for (int o = 1; o <= 8; ++o) normaliseHeading(o);
-    normaliseHeading(0);
-    if (g.somethingStopped != 0) redrawAllMarks();
-    px.push_back(g.objects[b].x);
-    py.push_back(g.objects[b].y);
-    ph.push_back(g.objects[b].heading);
-    ++r.passes;
-    if (printPath)
-      std::printf("path,%d,%.3f,%.3f,%.3f,%.3f\n", r.passes, g.objects[b].x, g.objects[b].y,
-                  g.objects[b].speed, g.objects[b].heading);
-  }
-  r.x = g.objects[b].x;
-  r.y = g.objects[b].y;
-  r.ditch = g.objects[b].live == 0;
-  r.heading = g.objects[b].heading;
-  // The last few units of a dying bowl hardly show; the angle at which it
-  // comes in is read a little before it stops.
-  float left = 0;
-  r.approach = ph[0];
-  for (size_t i = px.size() - 1; i > 0; --i) {
-    left += std::hypot(px[i] - px[i - 1], py[i] - py[i - 1]);
-    if (left >= 3) {
-      r.approach = ph[i - 1];
-      break;
-    }
-  }
-  float cx = r.x - px[0], cy = r.y - py[0];
-  float len = std::sqrt(cx * cx + cy * cy);
-  if (len > 0) {
-    for (size_t i = 0; i < px.size(); ++i) {
-      float ax = px[i] - px[0], ay = py[i] - py[0];
-      float off = std::fabs(ax * cy - ay * cx) / len;
-      if (off > r.swing) {
-        r.swing = off;
-        r.swingAt = (ax * cx + ay * cy) / (len * len);
-      }
-    }
-  }
-  return r;
-}
-
-// A quiet rink with the jack at (560, jy) taken out of play, the mat at
-// matY, no wind, a green of speed 160.
-void prepare(float jy, float matY, float pcSide) {
-  g = base;
-  g.showHelpPrompt = 0;
-  g.set.grass_speed = 160;
-  g.set.wind_now = 0;
-  g.set.wind_limit = 0;
-  g.set.vs_pc = 1;
-  g.set.pc_side = pcSide;
-  g.set.tournament_mode = 0;
-  g.demoMode = 0;
-  g.set.pc_handicap = 0;
-  g.set.accuracy_pc = 100;
-  g.set.accuracy_player = 100;
-  g.set.pc_drive_jack_pct = 0;
-  g.set.pc_remove_pct = 0;
-  g.set.pc_point_gain_pct = 0;
-  g.set.bias_side1 = 1;
-  g.set.bias_side2 = 1;
-  startEnd();
-  g.matY = matY;
-  RinkObject& jack = g.objects[0];
-  jack.x = 560;
-  jack.y = jy;
-  jack.speed = 0;
-  jack.live = 0;
-  g.grassSpeed = 160;
-  g.anyMoving = 0;
-  applyBiasClass();
-}
-
-// One PC draw by bowl 1 with the wanted hand (the other bowls, out of play
-// beyond the ditch, tilt the side balance so that the hand is all but
-// certain; an unwanted hand is simply played again).
-bool pcDraw(float jy, float matY, float hand, float behindPct, Roll& out) {
-  for (int attempt = 0; attempt < 50; ++attempt) {
-    prepare(jy, matY, 1);
-    g.set.pc_behind_pct = behindPct;
-    for (int b = 2; b <= 8; ++b) {
-      g.objects[b].x = hand < 0 ? 620.0f : 500.0f;
-      g.objects[b].y = 5;
-      g.objects[b].live = 0;
-    }
-    g.idleSeconds = 4;
-    pcChooseShot();
-    if (g.objects[1].biasHand != hand) continue;
-    out = roll(1);
-    return true;
-  }
-  return false;
-}
-
-Roll humanDelivery(float weight, float aim, float hand) {
-  prepare(52, 318, 4);
-  g.aimAngle = aim;
-  g.hand = hand;
-  g.weight = weight;
-  releaseBowl();
-  return roll(1);
-}
-
-struct Stats {
-  std::vector<float> d;
-  double lengthSum = 0;  // positive: past the jack
-  double sideSum = 0;
-  void add(float dist, float past, float side) {
-    d.push_back(dist);
-    lengthSum += past;
-    sideSum += side;
-  }
-  float pct(float p) const {
-    if (d.empty()) return 0;
-    std::vector<float> s = d;
-    std::sort(s.begin(), s.end());
-    size_t i = static_cast<size_t>(std::ceil(p * static_cast<float>(s.size()))) - 1;
-    return s[std::min(i, s.size() - 1)];
-  }
-  float worst() const { return d.empty() ? 0 : *std::max_element(d.begin(), d.end()); }
-  float meanPast() const { return d.empty() ? 0 : static_cast<float>(lengthSum / d.size()); }
-  float meanSide() const { return d.empty() ? 0 : static_cast<float>(sideSum / d.size()); }
-};
-
-struct DrawGrid {
-  Stats hand[2];  // 0 forehand, 1 backhand
-  Stats all;
-  Stats swing;    // largest swing (units) of each path
-  Stats swingAt;
-  Stats passes;
-  Stats across;   // angle to the straight line at rest, degrees
-  Stats approach; // the same, 3 units before the rest position
-};
-
-float acrossAngle(float heading) {
-  float h = std::fmod(heading, 360.0f);
-  if (h < 0) h += 360;
-  return std::fabs(h - 90 > 180 ? h - 450 : h - 90);
-}
-
-bool csv = false;
-
-DrawGrid pcGrid(float behindPct, int jackStep) {
-  DrawGrid grid;
-  for (float matY = 282; matY <= 328; matY += 2) {
-    for (float jy = 36; jy <= 69; jy += static_cast<float>(jackStep)) {
-      for (int h = 0; h < 2; ++h) {
-        float hand = h == 0 ? 1.0f : -1.0f;
-        Roll r;
-        if (!pcDraw(jy, matY, hand, behindPct, r)) continue;
-        if (csv)
-          std::printf("pc,%.0f,%.0f,%.0f,%.0f,%.3f,%.3f,%d,%.3f,%.3f,%.2f,%.2f\n", behindPct, hand, jy,
-                      matY, r.x, r.y, r.passes, r.swing, r.swingAt, r.heading, r.approach);
-        float dx = r.x - 560, dy = r.y - jy;
-        float dist = std::sqrt(dx * dx + dy * dy);
-        grid.hand[h].add(dist, jy - r.y, dx * hand);
-        grid.all.add(dist, jy - r.y, dx * hand);
-        grid.swing.add(r.swing, 0, 0);
-        grid.swingAt.add(r.swingAt, 0, 0);
-        grid.passes.add(static_cast<float>(r.passes), 0, 0);
-        grid.across.add(acrossAngle(r.heading), 0, 0);
-        grid.approach.add(acrossAngle(r.approach), 0, 0);
-      }
-    }
-  }
-  return grid;
+void printDrives(const DriveGrid& grid) {
+  std::printf("PC drives: spread 0, accuracy 100, no wind; at the jack (y 36..69) and at bowls round it\n");
+  std::printf("(nearest approach of the bowl's centre to the target point)\n");
+  const char* names[] = {"forehand", "backhand", "both", "jack"};
+  const Stats* sets[] = {&grid.hand[0], &grid.hand[1], &grid.all, &grid.jack};
+  for (int i = 0; i < 4; ++i)
+    std::printf("  %-9s n %4zu  within 5: %5.1f%%  within 10: %5.1f%%  median %5.2f  worst %5.2f\n", names[i],
+                sets[i]->d.size(), shareWithin(*sets[i], 5), shareWithin(*sets[i], 10), sets[i]->pct(0.5f),
+                sets[i]->worst());
 }
 
 void printStats(const char* label, const Stats& s) {
@@ -244,6 +64,54 @@ void printGrid(const char* title, const DrawGrid& grid) {
               grid.swing.pct(0.5f), grid.swing.worst(), 100 * grid.swingAt.pct(0.5f),
               grid.passes.pct(0.5f), grid.passes.pct(0.0001f), grid.passes.worst(),
               grid.approach.pct(0.5f), grid.approach.worst(), grid.across.pct(0.5f));
+}
+
+void printGreens() {
+  std::printf("Human deliveries on every green (forehand, aim 101.222, mat 318): the weight that first\n"
+              "reaches the jack at y 69 and at y 36, the weight units that stay on the rink, and whether\n"
+              "every jack length 36..69 has a weight resting within 3 units of it\n");
+  std::printf("  grass  jack 69  jack 36  units/weight  on the rink  every jack\n");
+  for (float speed = 50; speed <= 250; speed += 10) {
+    GreenSweep s = sweepGreen(speed);
+    std::printf("  %5.0f  %7.2f  %7.2f  %12.1f  %11.1f  %s\n", s.speed, s.lightest, s.heaviest, s.perWeight,
+                s.onRink, s.allJacks ? "yes" : "NO");
+  }
+}
+
+void printScale() {
+  std::printf("Bowl scale: drawn radius in rink units (pixels in brackets) by depth; the rules use 2.5\n");
+  std::printf("  view        y 13        y 30        y 52       y 100       y 150       y 200       y 250       y 318\n");
+  const char* names[] = {"mat", "half-way", "4x"};
+  for (int v = 0; v <= 2; ++v) {
+    g.viewMode = static_cast<float>(v);
+    g.zoomShiftX = g.zoomShiftY = 0;
+    std::printf("  %-8s", names[v]);
+    for (float y : {13.0f, 30.0f, 52.0f, 100.0f, 150.0f, 200.0f, 250.0f, 318.0f}) {
+      RinkObject a, b;
+      a.x = 560;
+      b.x = 561;
+      a.y = b.y = y;
+      float perUnit = project(b).sx - project(a).sx;
+      float px = 9.8f * project(a).depthScale;
+      std::printf("  %4.2f (%4.1f)", px / perUnit, px);
+    }
+    std::printf("\n");
+  }
+  g.viewMode = 0;
+}
+
+void printDemo(const char* title, const DemoStats& st) {
+  int n = st.drives[0] + st.drives[1];
+  auto pct = [](int a, int b) { return b ? 100.0 * a / b : 0.0; };
+  std::printf("%s: %d ends, %d deliveries, %d drives (%d met another object first)\n", title, st.ends,
+              st.deliveries, n, st.blocked);
+  std::printf("  drives within 5: %.1f%% (forehand %.1f%%, backhand %.1f%%), within 10: %.1f%%; clear path: %.1f%% / %.1f%%\n",
+              pct(st.within5[0] + st.within5[1], n), pct(st.within5[0], st.drives[0]),
+              pct(st.within5[1], st.drives[1]), pct(st.within10[0] + st.within10[1], n),
+              pct(st.clear5, st.clear), pct(st.clear10, st.clear));
+  std::printf("  ends closing with objects inside each other: %d; pass-throughs: %d; ends never at rest: %d;\n"
+              "  closest pair at rest: %+.3f units from touching\n",
+              st.restOverlapEnds, st.passThroughs, st.stuckEnds, st.closestRest);
 }
 
 bool applyOverride(const std::string& arg) {
@@ -271,7 +139,11 @@ bool applyOverride(const std::string& arg) {
 int main(int argc, char** argv) {
   std::string dir = std::string(KX_SOURCE_DIR) + "/data";
   bool summary = false;
+  float pathWeight = 0;
   int step = 1;
+  int demoEnds = 0;
+  bool greens = false;
+  bool scale = false;
   std::vector<std::string> overrides;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -279,6 +151,10 @@ int main(int argc, char** argv) {
     else if (a == "--summary") summary = true;
     else if (a == "--csv") csv = true;
     else if (a == "--path" && i + 1 < argc) pathWeight = std::strtof(argv[++i], nullptr);
+    else if (a == "--demo" && i + 1 < argc) demoEnds = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--greens") greens = true;
+    else if (a == "--scale") scale = true;
+    else if (a == "--seed" && i + 1 < argc) setenv("KX_SEED", argv[++i], 1);
     else if (a == "--step" && i + 1 < argc) step = std::max(1, std::atoi(argv[++i]));
     else overrides.push_back(a);
   }
@@ -298,14 +174,35 @@ int main(int argc, char** argv) {
   buildGrassFactorTable();
   buildHeadingAspect();
   kx::screen(0, 0);
-  base = g;
+  // The settings a first start reads.
+  kx::TextIn in;
+  if (!in.open("default-settings.tmp", true)) {
+    std::fprintf(stderr, "kxtune: no default-settings.tmp in %s\n", dir.c_str());
+    return 2;
+  }
+  for (int i = 1; i <= kHandOffFields; ++i) handOffField(g.set, i) = in.readNumber();
+  keepAsBase();
 
   if (pathWeight > 0) {
     printPath = true;
     humanDelivery(pathWeight, 101.222f, 1);
     return 0;
   }
+  if (scale) {
+    printScale();
+    return 0;
+  }
+  if (greens) {
+    printGreens();
+    return 0;
+  }
+  if (demoEnds > 0) {
+    printDemo("Demo games, settings as shipped", demoRun(demoEnds, false));
+    printDemo("Demo games, the PC at its sharpest (spread 0, accuracy 100, no wind)", demoRun(demoEnds, true));
+    return 0;
+  }
   if (summary) step = std::max(step, 3);
+  DriveGrid drives = driveGrid(step);
   DrawGrid behind = pcGrid(100, step);
   DrawGrid shortGrid = pcGrid(0, step);
   if (csv) {
@@ -320,11 +217,14 @@ int main(int argc, char** argv) {
     Roll h67 = humanDelivery(67, 101.222f, 1);
     Roll h45 = humanDelivery(45, 101.222f, 1);
     std::printf("behind %.2f %.2f %.2f past %+.2f out %+.2f | short %.2f %.2f %.2f past %+.2f | "
-                "fh %.2f bh %.2f | w67 y %.1f x %.1f passes %d swing %.1f at %.2f | w45 y %.1f\n",
+                "fh %.2f bh %.2f in %.0f | w67 y %.1f x %.1f passes %d swing %.1f at %.2f | w45 y %.1f\n",
                 behind.all.pct(0.5f), behind.all.pct(0.9f), behind.all.worst(), behind.all.meanPast(),
                 behind.all.meanSide(), shortGrid.all.pct(0.5f), shortGrid.all.pct(0.9f),
                 shortGrid.all.worst(), shortGrid.all.meanPast(), behind.hand[0].worst(),
-                behind.hand[1].worst(), h67.y, h67.x, h67.passes, h67.swing, h67.swingAt, h45.y);
+                behind.hand[1].worst(), behind.approach.pct(0.5f), h67.y, h67.x, h67.passes, h67.swing, h67.swingAt, h45.y);
+    std::printf("drives within 5 %.1f%% within 10 %.1f%% median %.2f worst %.2f | fh %.1f%% bh %.1f%% jack %.1f%%\n",
+                shareWithin(drives.all, 5), shareWithin(drives.all, 10), drives.all.pct(0.5f), drives.all.worst(),
+                shareWithin(drives.hand[0], 5), shareWithin(drives.hand[1], 5), shareWithin(drives.jack, 5));
     return 0;
   }
   DrawGrid mixed = pcGrid(60, step);
@@ -334,6 +234,8 @@ int main(int argc, char** argv) {
   printGrid("draw to finish behind (ODDS OF PC BEHIND THE JACK 100)", behind);
   printGrid("draw to finish short (odds 0)", shortGrid);
   printGrid("the editor's suggested odds (60)", mixed);
+  std::printf("\n");
+  printDrives(drives);
 
   std::printf("\nHuman deliveries: green 160, forehand, aim 101.222, bias medium, mat 318 (start y 302)\n");
   std::printf("  weight  rest y  from mat  rest x  passes  seconds  swing  at    comes in at\n");

@@ -1,0 +1,115 @@
+// Measurements of the game's own delivery, motion and collision code, run
+// without a window: how near the PC's draws finish and its drives pass,
+// how far each human weight carries on every green, and whether objects
+// keep apart over whole demo games. Used by kxtune and by the tests that
+// hold the tuned data to its figures.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "game/game.h"
+
+namespace kxtune {
+
+struct Roll {
+  float x = 0, y = 0;  // rest position
+  int passes = 0;
+  float swing = 0;     // largest distance of the path from its chord
+  float swingAt = 0;   // where along the chord, 0 start .. 1 rest
+  bool ditch = false;
+  float heading = 0;   // at rest: how far the bowl has turned
+  float approach = 0;  // heading 3 units before the rest position
+  float nearest = 1e9;  // closest approach of the centre to the target point
+};
+
+struct Stats {
+  std::vector<float> d;
+  double lengthSum = 0;  // positive: past the jack
+  double sideSum = 0;
+  void add(float dist, float past, float side) {
+    d.push_back(dist);
+    lengthSum += past;
+    sideSum += side;
+  }
+  float pct(float p) const {
+    if (d.empty()) return 0;
+    std::vector<float> s = d;
+    std::sort(s.begin(), s.end());
+    size_t i = static_cast<size_t>(std::ceil(p * static_cast<float>(s.size()))) - 1;
+    return s[std::min(i, s.size() - 1)];
+  }
+  float worst() const { return d.empty() ? 0 : *std::max_element(d.begin(), d.end()); }
+  float meanPast() const { return d.empty() ? 0 : static_cast<float>(lengthSum / d.size()); }
+  float meanSide() const { return d.empty() ? 0 : static_cast<float>(sideSum / d.size()); }
+};
+
+struct DriveGrid {
+  Stats hand[2];  // the nearest approach, 0 forehand, 1 backhand
+  Stats all;
+  Stats jack;     // drives at the jack alone
+};
+
+struct DrawGrid {
+  Stats hand[2];  // 0 forehand, 1 backhand
+  Stats all;
+  Stats swing;    // largest swing (units) of each path
+  Stats swingAt;
+  Stats passes;
+  Stats across;   // angle to the straight line at rest, degrees
+  Stats approach; // the same, 3 units before the rest position
+};
+
+struct GreenSweep {
+  float speed = 0;
+  float lightest = 0, heaviest = 0;  // weights drawing to the jacks y 69 and 36
+  float onRink = 0;                  // weight units that stay between mat and ditch
+  float perWeight = 0;               // units a weight unit carries near the head
+  bool allJacks = false;             // a draw within 3 units of every jack 36..69
+};
+
+struct DemoStats {
+  int ends = 0, deliveries = 0, stuckEnds = 0;
+  int drives[2] = {0, 0}, within5[2] = {0, 0}, within10[2] = {0, 0};
+  int blocked = 0;          // drives that met another object first
+  int clear = 0, clear5 = 0, clear10 = 0;
+  int restOverlapEnds = 0;  // ends closing with two objects inside each other
+  int passThroughs = 0;     // pairs seen deep inside each other during motion
+  float closestRest = 99;   // smallest gap (centres minus contact) at rest
+};
+
+// The state every measurement starts from: the game as it stands when this
+// is called (data file read, tables built, settings in place).
+void keepAsBase();
+
+// Every pass of the motion of bowl b until all rests; with trackTarget set,
+// Roll::nearest is the closest approach to (targetX, targetY).
+Roll roll(int b);
+extern float targetX, targetY;
+extern bool trackTarget;
+extern bool csv;        // drive and draw grids print one line per shot
+extern bool printPath;  // roll() prints every pass (x, y, speed, heading)
+
+// A quiet rink: jack at (560, jy) out of play, mat at matY, no wind, grass
+// 160, the PC at its sharpest playing side pcSide.
+void prepare(float jy, float matY, float pcSide);
+// A PC draw by bowl 1 with the wanted hand; false when the hand never came.
+bool pcDraw(float jy, float matY, float hand, float behindPct, Roll& out);
+// A PC drive at the point (560 + tx, ty), the jack at (560, jy).
+Roll pcDrive(float jy, float matY, float tx, float ty);
+// A human delivery from the mat at 318 on a green of speed greenSpeed.
+Roll humanDelivery(float weight, float aim, float hand);
+extern float greenSpeed;
+
+DriveGrid driveGrid(int jackStep);
+DrawGrid pcGrid(float behindPct, int jackStep);
+GreenSweep sweepGreen(float speed);
+// Demo games of `ends` ends from the base state (its settings, or the PC at
+// its sharpest with no wind).
+DemoStats demoRun(int ends, bool sharpest);
+
+float shareWithin(const Stats& s, float limit);  // percent of values <= limit
+float acrossAngle(float heading);                 // degrees off straight up
+
+}  // namespace kxtune
