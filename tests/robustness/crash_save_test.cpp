@@ -20,11 +20,6 @@ using namespace robust;
 
 namespace {
 
-// A won tournament game against the computer, 21 to 10, waiting for its
-// rating: kxmenu writes KXMENU.TMP, kx-best.txt, kx-world.txt, KXPLAYER.ID.
-const char* const kWonHandOff =
-    "14,0,0,1,1,0,4,21,10,.5,.5\r\n"
-    "2,1,1,21,25,30,45,0,40,60,98,3,19,160,44,150,1,98,1,4,1,0\r\n";
 // A game going on at 3 : 2 in its fifth run: not the shipped settings.
 const char* const kGoingOnHandOff =
     "14,0,0,1,1,2,5,3,2,.5,.5\r\n"
@@ -33,9 +28,6 @@ const char* const kGoingOnHandOff =
 const char* const kWindyHandOff =
     "14,0,0,1,1,2,0,0,0,.5,.3\r\n"
     "2,1,1,21,25,30,45,0,40,60,98,3,19,160,38,150,0,98,0,4,1,0\r\n";
-// Accepts the new world rank with name and country as they are.
-const char* const kRateKeys =
-    "waitfor Congratulations\nkey space\nwait 3\nkey enter\nwait 3\nkey enter\nwait 3\nkey space\n";
 // Row 18, ENTER: KXMENU.TMP and KXPLAYER.ID.
 const char* const kMenuSaveKeys = "waitfor GAME-SETTINGS\nkey space\nkey enter\n";
 // Start, then ESC and the space bar: the game packs its settings.
@@ -194,6 +186,15 @@ std::string showBytes(const Files& f, const std::string& name) {
   return shown + " (" + std::to_string(it->second.size()) + " bytes)";
 }
 
+// A killed save's temporary file without the part that is new each time:
+// ".kx-world.txt.Xy12Ab.tmp" is ".kx-world.txt.*.tmp", one kind of leftover.
+std::string kindOfLeftover(const std::string& name) {
+  const size_t unique = 6, tail = unique + 4;
+  if (name.size() > tail + 1 && name.compare(name.size() - 4, 4, ".tmp") == 0 && name[name.size() - tail - 1] == '.')
+    return name.substr(0, name.size() - tail) + "*.tmp";
+  return name;
+}
+
 // Whether the run's hook killed the process it was meant for.
 bool killedBy(const std::string& hook, const Outcome& o, const RunDir& d) {
   if (hook == "KX_PACK_CRASH") return d.read("children.log").find("kxhelp / 592031 137") != std::string::npos;
@@ -261,7 +262,7 @@ class ChainRunner {
     // What the next start finds: the watched files and whatever a killed
     // save left beside them.
     std::string leftovers = d.exists("KXMENU.TMP") ? "KXMENU.TMP " : "";
-    for (const std::string& h : d.hiddenFiles()) leftovers += h + " ";
+    for (const std::string& h : d.hiddenFiles()) leftovers += kindOfLeftover(h) + " ";
     if (startsChecked_.insert(states + "| " + leftovers).second) nextStart(d, how + " (" + states + leftovers + ")");
     return states;
   }

@@ -358,6 +358,12 @@ bool settingsDecode(const RunDir& dir, std::string& error) {
   return checkHandOffText(dir.read("KXMENU.TMP"), error);
 }
 
+const char* const kWonHandOff =
+    "14,0,0,1,1,0,4,21,10,.5,.5\r\n"
+    "2,1,1,21,25,30,45,0,40,60,98,3,19,160,44,150,1,98,1,4,1,0\r\n";
+const char* const kRateKeys =
+    "waitfor Congratulations\nkey space\nwait 3\nkey enter\nwait 3\nkey enter\nwait 3\nkey space\n";
+
 std::string plainHandOff() {
   return slurp(std::string(KX_SOURCE_DIR) + "/data/default-settings.tmp");
 }

@@ -92,4 +92,10 @@ bool settingsDecode(const RunDir& dir, std::string& error);
 // A kxmenu hand-off with the shipped settings, nothing pending.
 std::string plainHandOff();
 
+// A won tournament game against the computer, 21 to 10, waiting for its
+// rating: kxmenu writes KXMENU.TMP, kx-best.txt, kx-world.txt, KXPLAYER.ID.
+extern const char* const kWonHandOff;
+// Accepts the new world rank with name and country as they are.
+extern const char* const kRateKeys;
+
 }  // namespace robust
