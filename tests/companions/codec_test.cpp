@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "help/codec.h"
@@ -139,7 +140,8 @@ TEST(Codec, MissingOrShortInputWritesNothing) {
         } else {
           EXPECT_FALSE(exists(out)) << c.what;
         }
-        EXPECT_FALSE(exists(".KXMENU.CFG.tmp") || exists(".KXMENU.TMP.tmp")) << c.what;
+        for (const auto& e : std::filesystem::directory_iterator("."))  // no temporary file left
+          EXPECT_NE(e.path().filename().string()[0], '.') << c.what << ": " << e.path();
       }
     }
   }
@@ -154,7 +156,7 @@ TEST(Codec, FirstStartWithoutConfigurationEndsCleanly) {
 TEST(Codec, DamagedConfigurationDecodesToSomethingWithoutCrashing) {
   const std::string garbage[] = {
       std::string("\x00\x01\xFF\x7F", 4) + "\r\n" + std::string(5000, '\xFE') + "\r\n",
-      "ab\rcd\r\n\r\n",           // a lone CR inside a line, an empty second line
+      "ab\rcd\r\n\r\n",           // a lone CR ends a line too
       "\n\n\n\n",                 // bare line ends
       std::string("x\x1A\r\ny\r\n"),
   };
@@ -162,12 +164,15 @@ TEST(Codec, DamagedConfigurationDecodesToSomethingWithoutCrashing) {
     InDir here(freshDir());
     writeFile("KXMENU.CFG", g);
     EXPECT_TRUE(convertFile("KXMENU.CFG", "KXMENU.TMP", CodecDirection::Decode));
-    // Whatever came out, it holds as many characters as the two lines read.
-    size_t a = g.find('\n');
-    size_t b = g.find('\n', a + 1);
-    size_t len1 = a - (a > 0 && g[a - 1] == '\r');
-    size_t len2 = b - a - 1 - (b > a + 1 && g[b - 1] == '\r');
-    EXPECT_EQ(readFile("KXMENU.TMP").size(), len1 + len2 + 4);
+    // Whatever came out, it holds as many characters as the two lines read,
+    // each ending at CR, LF or CR LF.
+    size_t len[2] = {}, pos = 0;
+    for (size_t& n : len) {
+      const size_t end = g.find_first_of("\r\n", pos);
+      n = end - pos;
+      pos = end + (g.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    EXPECT_EQ(readFile("KXMENU.TMP").size(), len[0] + len[1] + 4) << testing::PrintToString(g);
   }
 }
 

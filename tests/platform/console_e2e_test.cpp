@@ -222,7 +222,8 @@ TEST(ConsoleRun, EndProgramPutsOpenSavesInPlace) {
   ProbeRun r = probe(dir, {"save"}, headless(dir));
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(kxtest::readText(dir / "SAVED.TXT"), "kept\r\n");
-  EXPECT_FALSE(std::filesystem::exists(dir / ".SAVED.TXT.tmp"));
+  for (const auto& e : std::filesystem::directory_iterator(dir.path))  // no temporary file left
+    EXPECT_NE(e.path().filename().string().rfind(".SAVED.TXT.", 0), 0u) << e.path();
 }
 
 TEST(ConsoleRun, ReturningFromMainStillWritesFinal) {
