@@ -173,6 +173,19 @@ TEST(PhysicsMotion, HumanAndPcDeceleration) {
   }
 }
 
+TEST(PhysicsMotion, GrassSpeedSlowsHumanBowls) {
+  // From the middle setting up the slowing is 0.01 x the grass speed; the
+  // fast greens below it quicken a third as fast, so they stay playable.
+  const float cases[][2] = {{250, 2.5f}, {200, 2.0f}, {160, 1.6f}, {130, 1.495f}, {50, 1.215f}};
+  for (const auto& c : cases) {
+    RinkObject& o = rolling(1, 100, 90);
+    o.colour = 1;
+    g.grassSpeed = c[0];
+    motionStep(1);
+    EXPECT_NEAR(o.speed, 100 - c[1], 1e-4) << "grass " << c[0];
+  }
+}
+
 TEST(PhysicsMotion, NormaliseHeadingCorrectsOnce) {
   const float cases[][2] = {{725, 365}, {365, 5}, {360, 360}, {-10, 350}, {-400, -40}, {90, 90}};
   for (const auto& c : cases) {

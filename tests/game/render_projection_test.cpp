@@ -55,10 +55,7 @@ TEST_F(Projection, ShippedViewConstantsFitTheSceneAndTheZoomViews) {
   EXPECT_GT(waiting.sy - (9 + 9.8f) * waiting.depthScale, 347)
       << "a waiting bowl's top must stay below the view";
   const float farRadius = 9.8f * project(at(560, 13)).depthScale;
-  const float matRadius = 9.8f * project(at(560, 318)).depthScale;
-  EXPECT_GT(farRadius, 1.5);
-  EXPECT_LT(farRadius, 4.5);
-  EXPECT_GT(matRadius, 2.5 * farRadius);
+  EXPECT_GE(2 * farRadius, 3) << "a bowl at the far end is a few pixels across";
 
   // Half-way view: the green starts under the horizon lines at 107-108.
   g.viewMode = 1;
@@ -143,13 +140,49 @@ TEST_F(Projection, ZoomStandsStillWhileTheJackIsDrivenAndClearsOutsideTheZoom) {
   g.focusObject = 3;
   g.zoomRecentre = 0;
   updateZoomShift();
-  EXPECT_FLOAT_EQ(g.zoomShiftX, -10 * 5.49f);
-  EXPECT_FLOAT_EQ(g.zoomShiftY, 4.2f * (54 - 120));
+  const Projected followed = project(g.objects[3]);
+  EXPECT_NEAR(followed.sx, 237, 0.01f);
+  EXPECT_NEAR(followed.sy, 223.4f, 0.5f) << "where the jack view shows the head";
 
   selectView(1);
   updateZoomShift();
   EXPECT_EQ(g.zoomShiftX, 0);
   EXPECT_EQ(g.zoomShiftY, 0);
+}
+
+// Bowls are drawn to the scale of the rink: the radius of the drawing,
+// measured in rink units at its own depth, is the 2.5 of the collision rules.
+TEST_F(Projection, BowlsKeepTheRinksScaleAtEveryDepth) {
+  for (float view : {0.0f, 1.0f, 2.0f}) {
+    for (float y = 13; y <= 318; y += 5) {
+      g.viewMode = view;
+      g.zoomShiftX = g.zoomShiftY = 0;
+      const Projected a = project(at(560, y)), b = project(at(561, y));
+      const float radius = 9.8f * a.depthScale / (b.sx - a.sx);
+      EXPECT_NEAR(radius, 2.5f, 0.25f * 2.5f) << "view " << view << " y " << y;
+    }
+  }
+}
+
+// View 4 keeps the bowl in sight from the moment it leaves the mat until it
+// stops, and shows the jack as the bowl arrives at the head.
+TEST_F(Projection, TheFollowViewKeepsItsBowlInSightFromTheMat) {
+  selectView(4);
+  g.objects[0] = at(563, 52);
+  g.focusObject = 3;
+  for (float y = 302; y >= 13; y -= 1) {
+    g.objects[3] = at(560 + 0.1f * (302 - y), y);
+    updateZoomShift();
+    const Projected p = project(g.objects[3]);
+    EXPECT_GE(p.sy, 99) << "y " << y;
+    EXPECT_LE(p.sy, 347) << "y " << y;
+    EXPECT_GE(p.sx, 2) << "y " << y;
+    EXPECT_LE(p.sx, 472) << "y " << y;
+    if (y <= 70) {
+      const Projected jack = project(g.objects[0]);
+      EXPECT_TRUE(jack.sy >= 99 && jack.sy <= 347 && jack.sx >= 2 && jack.sx <= 472) << "jack, bowl at y " << y;
+    }
+  }
 }
 
 // An object in the ditch is drawn 37 rows higher; its shadow is not moved.

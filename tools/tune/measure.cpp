@@ -356,8 +356,10 @@ DemoStats demoRun(int ends, bool sharpest) {
         if (g.pairMemory[w.bowl] != 0 || d.speed <= 0.1f) {
           w.met = true;
           int h = d.biasHand > 0 ? 0 : 1;
-          bool blocked = g.pairMemory[w.bowl] != 0 && g.pairMemory[w.bowl] != 2 + w.target &&
-                         w.nearest > contactOf(w.bowl, w.target);
+          bool struck = g.pairMemory[w.bowl] == 2 + w.target;
+          bool blocked = g.pairMemory[w.bowl] != 0 && !struck && w.nearest > contactOf(w.bowl, w.target);
+          // Striking the target is a hit, however the two were then parted.
+          if (struck) w.nearest = std::min(w.nearest, contactOf(w.bowl, w.target));
           ++st.drives[h];
           if (w.nearest <= 5) ++st.within5[h];
           if (w.nearest <= 10) ++st.within10[h];
