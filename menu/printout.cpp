@@ -61,11 +61,12 @@ bool writePrintout() {
   const bool ok = noteSave(out.close(), "KX-XDATA.TXT");
   menu.printoutSaved = ok;
   drawEditorFrame();
-  // Said at once, where the editor does not draw; it stays until the next
-  // sub-screen clears it, and again before kxmenu ends.
+  // Said at once, on the bottom row, where the editor does not draw and
+  // which no printout copies; it stays until the next sub-screen clears it,
+  // and is said again before kxmenu ends.
   if (!ok) {
     kx::color(14);
-    kx::locate(20, 3);
+    kx::locate(25, 3);
     kx::print(menu.saveFailures.back());
   }
   return ok;

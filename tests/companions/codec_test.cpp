@@ -147,6 +147,36 @@ TEST(Codec, MissingOrShortInputWritesNothing) {
   }
 }
 
+// An output that cannot be written (here a folder holds its name, which
+// no save can replace, whoever runs it) is a failure the game must be told
+// of; the input and whatever held the name stay as they were.
+TEST(Codec, OutputThatCannotBeWrittenIsAFailure) {
+  for (CodecDirection dir : {CodecDirection::Encode, CodecDirection::Decode}) {
+    const bool encode = dir == CodecDirection::Encode;
+    const std::string in = encode ? "KXMENU.TMP" : "KXMENU.CFG";
+    const std::string out = encode ? "KXMENU.CFG" : "KXMENU.TMP";
+    SCOPED_TRACE(out);
+    InDir here(freshDir());
+    writeFile(in, sourceSettings());
+    ASSERT_TRUE(std::filesystem::create_directory(out));
+    EXPECT_EQ(convertSettings(in, out, dir), ConvertResult::WriteFailed);
+    EXPECT_FALSE(convertFile(in, out, dir));
+
+    EXPECT_NE(kxtest::runProgram(here.dir, "kxhelp", {encode ? "/ 592031" : "/ 315867"}, ""), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(out));
+    EXPECT_EQ(readFile(in), sourceSettings());
+    for (const auto& e : std::filesystem::directory_iterator(here.dir))
+      EXPECT_NE(e.path().filename().string()[0], '.') << "left behind: " << e.path();
+  }
+  // Missing and short inputs still end cleanly.
+  InDir here(freshDir());
+  EXPECT_EQ(convertSettings("KXMENU.TMP", "KXMENU.CFG", CodecDirection::Encode), ConvertResult::NoInput);
+  writeFile("KXMENU.TMP", "14,0,0,1,1,2,0,0,0,.5,.5\r\n");
+  EXPECT_EQ(convertSettings("KXMENU.TMP", "KXMENU.CFG", CodecDirection::Encode), ConvertResult::NoInput);
+  EXPECT_EQ(kxtest::runProgram(here.dir, "kxhelp", {"/ 592031"}, ""), 0);
+  EXPECT_FALSE(exists("KXMENU.CFG"));
+}
+
 TEST(Codec, FirstStartWithoutConfigurationEndsCleanly) {
   const std::string dir = freshDir();
   EXPECT_EQ(kxtest::runProgram(dir, "kxhelp", {"/ 315867"}, ""), 0);

@@ -166,3 +166,48 @@ TEST(BothEditions, EachBehavesAsItself) {
 }
 
 }  // namespace
+
+namespace {
+
+// The play edition's game going on: 3 : 5 in tournament mode, the PC on
+// blue, two players, from scene pair 7 in its tenth run.
+std::vector<float> playEditionGameGoingOn() {
+  std::vector<float> rec = Session::shippedSettings();
+  rec[4 - 1] = 7;
+  rec[7 - 1] = 9;
+  rec[8 - 1] = 3;
+  rec[9 - 1] = 5;
+  rec[28 - 1] = 1;
+  rec[31 - 1] = 1;
+  rec[32 - 1] = 0;
+  return rec;
+}
+
+}  // namespace
+
+// A lesson, and a visit to the settings editor that saves, leave every field
+// the learning edition sets for itself as the play edition left it; the
+// lesson itself plays against the PC out of tournament mode.
+TEST(LearnHandOff, APlayEditionGameGoingOnSurvivesALearningRun) {
+  const std::string bowl = "key up\nwait 40\nkey up\nwait 20\nwaitfor Total\nwait 100\nsnap rolled\n";
+  const struct {
+    const char* what;
+    std::string keys;
+  } runs[] = {
+      {"a lesson", kLearnStart + bowl + "key esc\nwait 5\nkey space\n"},
+      {"the editor, saved", kLearnStart + "key f2\nwaitfor GAME-SETTINGS\nsnap editor\nkey space\nkey enter\n"
+                                          "wait 10\n" + bowl + "key esc\nwait 5\nkey space\n"},
+  };
+  for (const auto& r : runs) {
+    SCOPED_TRACE(r.what);
+    Session run("learnkeeps");
+    const std::vector<float> rec = playEditionGameGoingOn();
+    run.saveSettings(rec);
+    ASSERT_EQ(run.play("kxlearn", r.keys), 0) << run.stderrText();
+    const std::string line = run.snap("rolled").row(1);
+    EXPECT_NE(line.find(kx::utf8Of(158)), std::string::npos) << "the lesson is not practice: " << line;
+    std::vector<float> saved = run.savedSettings();
+    ASSERT_EQ(saved.size(), 33u);
+    for (int pos : {4, 7, 8, 9, 28, 30, 31, 32}) EXPECT_EQ(field(saved, pos), rec[pos - 1]) << "field " << pos;
+  }
+}

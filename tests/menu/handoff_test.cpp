@@ -1,5 +1,7 @@
 // KXMENU.TMP and KXPLAYER.ID: what is read, what is written back, and what
 // happens with files that are missing, short or damaged.
+#include <cerrno>
+
 #include "menu_fixture.h"
 #include "platform/numform.h"
 
@@ -146,7 +148,13 @@ TEST_F(HandOffFile, PlayerFile) {
   std::string name, country;
   EXPECT_FALSE(readPlayerFile(name, country));  // missing
   writeFile("KXPLAYER.ID", "Only a name\r\n");
-  EXPECT_FALSE(readPlayerFile(name, country));  // short
+  EXPECT_FALSE(readPlayerFile(name, country));  // short, but what it has is given
+  EXPECT_EQ(name, "Only a name");
+  EXPECT_EQ(country, "");
+  writeFile("KXPLAYER.ID", "");
+  EXPECT_FALSE(readPlayerFile(name, country));
+  EXPECT_EQ(name, "");
+  EXPECT_EQ(country, "");
   writeFile("KXPLAYER.ID", "Smith, John\r\nEngland\r\n");
   ASSERT_TRUE(readPlayerFile(name, country));
   EXPECT_EQ(name, "Smith");  // a comma ends the item
@@ -174,6 +182,24 @@ TEST_F(HandOffFile, PlayerTextsAreCutAndCleaned) {
   ASSERT_TRUE(readPlayerFile(name, country));
   EXPECT_EQ(name, std::string(39, 'n'));
   EXPECT_EQ(country, "AB" + std::string(17, 'c'));
+}
+
+TEST(SaveFailure, SaysWhichFileAndWhyInPlainWords) {
+  const struct {
+    int err;
+    const char* text;
+  } cases[] = {
+      {ENOSPC, "Could not save kx-world.txt: disk full"},
+      {EDQUOT, "Could not save kx-world.txt: disk full"},
+      {EACCES, "Could not save kx-world.txt: permission denied"},
+      {EPERM, "Could not save kx-world.txt: permission denied"},
+      {EISDIR, "Could not save kx-world.txt: is a directory"},
+      {EFBIG, "Could not save kx-world.txt: file too large"},
+      {0, "Could not save kx-world.txt: the write failed"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(saveFailureText("kx-world.txt", c.err), c.text) << c.err;
+  // never wider than a screen row inside the frame
+  EXPECT_LE(saveFailureText(std::string(90, 'x'), ENOSPC).size(), 76u);
 }
 
 TEST(CleanText, DropsWhatTheFilesCannotCarry) {

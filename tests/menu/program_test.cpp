@@ -385,3 +385,126 @@ TEST_F(Program, NameEditStartsAfterTheWholeNameLeadingBlanksCounted) {
   EXPECT_EQ(crlfLines("kx-world.txt")[12].substr(0, 22), "3,\"Bo  x\",\"Fiji y\",998");
   EXPECT_EQ(readFile("KXPLAYER.ID"), "Bo  x\r\nFiji y\r\n");
 }
+
+// A save whose target name a folder holds cannot land (whoever runs it):
+// each is named on the screen, kxmenu ends with a failure status, and
+// nothing that was not saved is handed on as if it had been.
+TEST_F(Program, FailedSavesAreNamedAndNothingUnsavedIsHandedOn) {
+  const std::string rate = "waitfor Congratulations\nkey space\nwait 3\nkey enter\nwait 3\nkey enter\n"
+                           "wait 3\nkey space\n";
+  const std::string failed = "waitfor Press any key to go on.\nsnap failed\nkey space\n";
+  const struct {
+    const char* what;
+    const char* folder;   // the name a folder takes
+    const char* handOff;
+    std::string keys;
+    const char* best;     // field 33 handed back; "" when no file
+    const char* mark;
+  } cases[] = {
+      {"kx-best.txt", "kx-best.txt", kWonTmp, rate + failed, "0", " "},
+      {"kx-world.txt", "kx-world.txt", kWonTmp, rate + failed, "998.", " "},
+      {"KXPLAYER.ID", "KXPLAYER.ID", kDefaultTmp, "waitfor GAME-SETTINGS\nkey space\nkey enter\n" + failed,
+       "0", " "},
+      {"KX-XDATA.TXT", "KX-XDATA.TXT", kDefaultTmp,
+       "waitfor GAME-SETTINGS\nkey s\nwaitfor Create KX-XDATA.TXT\nkey enter\n"
+       "waitfor Could not save KX-XDATA.TXT\nwait 3\nsnap editor\nkey esc\n" + failed,
+       "", ">"},
+      {"world file key", "kx-world.txt", kDefaultTmp, "waitfor GAME-SETTINGS\nkey K\n" + failed, "", " "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* f : {"KXMENU.TMP", "KXPLAYER.ID", "kx-world.txt", "kx-best.txt", "KX-XDATA.TXT"})
+      fs::remove_all(f);
+    handOver(c.handOff);
+    fs::remove(c.folder);
+    ASSERT_TRUE(fs::create_directory(c.folder));
+    EXPECT_EQ(run(c.keys), 1) << "a failed save reported as a success";
+    Snapshot shot = readSnapshot("failed.txt");
+    const std::string file = std::string(c.folder);
+    EXPECT_EQ(shot.line(1, 5).substr(0, 2 + 17 + file.size()), "  Could not save " + file + ": ");
+    EXPECT_FALSE(shot.shows(1, "Congratulations"));
+    EXPECT_TRUE(fs::is_directory(c.folder));
+    Snapshot last = readSnapshot("final.txt");
+    EXPECT_EQ(last.text(1, 1, 1, 1), c.mark);
+    if (*c.best) {
+      std::vector<std::string> tmp = crlfLines("KXMENU.TMP");
+      ASSERT_EQ(tmp.size(), 2u);
+      EXPECT_EQ(tmp[1].substr(tmp[1].rfind(',') + 1).substr(0, std::string(c.best).size()), c.best)
+          << "the best handed back must be the one kx-best.txt holds";
+    } else {
+      EXPECT_FALSE(fs::exists("KXMENU.TMP"));
+    }
+    fs::remove_all("failed.txt");
+    if (file == "KX-XDATA.TXT") {
+      // the hint of a saved printout is not shown; the reason stays below
+      Snapshot editor = readSnapshot("editor.txt");
+      EXPECT_EQ(editor.text(1, 24, 65, 14), "   SAVE-SETUP!");
+      EXPECT_EQ(editor.text(1, 25, 3, 29), "Could not save KX-XDATA.TXT: ");
+    }
+  }
+}
+
+// A missing, empty or one-line KXPLAYER.ID: the game is still rated, with
+// what the file had and the empty text for the rest, and the file is
+// written whole.
+TEST_F(Program, PlayerFileMissingOrShortStillRatesAndIsWritten) {
+  const struct {
+    const char* what;
+    const char* content;  // nullptr: no file
+    const char* entry;
+    const char* written;
+  } cases[] = {
+      {"missing", nullptr, "3,\"\",\"\",998.", "\"\"\r\n\"\"\r\n"},
+      {"empty", "", "3,\"\",\"\",998.", "\"\"\r\n\"\"\r\n"},
+      {"one line", "Kim\r\n", "3,\"Kim\",\"\",998.", "Kim\r\n\"\"\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove("KXPLAYER.ID");
+    fs::remove("kx-world.txt");
+    fs::remove("kx-best.txt");
+    handOver(kWonTmp);
+    fs::remove("KXPLAYER.ID");
+    if (c.content) writeFile("KXPLAYER.ID", c.content);
+    ASSERT_EQ(run("waitfor Congratulations\nkey space\nwait 3\nkey enter\nwait 3\nkey enter\nwait 3\nkey space\n"),
+              0);
+    std::vector<std::string> w = crlfLines("kx-world.txt");
+    ASSERT_EQ(w.size(), 91u);
+    EXPECT_EQ(w[12].substr(0, std::string(c.entry).size()), c.entry);
+    EXPECT_EQ(readFile("KXPLAYER.ID"), c.written);
+    std::vector<std::string> tmp = crlfLines("KXMENU.TMP");
+    ASSERT_EQ(tmp.size(), 2u);
+    EXPECT_EQ(tmp[1].substr(tmp[1].rfind(',') + 1, 4), "998.");
+    EXPECT_NE(readSnapshot("final.txt").text(1, 1, 1, 1), ">");
+  }
+  // and the editor opens for F2
+  fs::remove("KXPLAYER.ID");
+  writeFile("KXMENU.TMP", kDefaultTmp);
+  ASSERT_EQ(run("waitfor GAME-SETTINGS\nkey space\nkey enter\n"), 0);
+  EXPECT_TRUE(fs::exists("KXMENU.TMP"));
+  EXPECT_EQ(readFile("KXPLAYER.ID"), "\"\"\r\n\"\"\r\n");
+}
+
+// ESC in the name or country field takes the typing back: the old text
+// stays, on the screen and in the files. A closing window keeps it, as
+// ENTER does.
+TEST_F(Program, EscInTheNameEditorTakesTheTypingBack) {
+  handOver(kWonTmp);
+  writeFile("KXPLAYER.ID", "Kim\r\nAust\r\n");
+  ASSERT_EQ(run("waitfor Congratulations\nkey space\nwait 3\ntype Lee\nkey esc\nwait 3\nsnap name\n"
+                "type NZL\nkey esc\nwait 3\nsnap ranked\nkey space\n"),
+            0);
+  EXPECT_EQ(readSnapshot("name.txt").text(1, 8, 9, 7), "Kim    ");
+  Snapshot ranked = readSnapshot("ranked.txt");
+  EXPECT_EQ(ranked.text(1, 8, 9, 7), "Kim    ");
+  EXPECT_EQ(ranked.text(1, 8, 51, 7), "Aust   ");
+  EXPECT_EQ(crlfLines("kx-world.txt")[12].substr(0, 15), "3,\"Kim\",\"Aust\",");
+  EXPECT_EQ(readFile("KXPLAYER.ID"), "Kim\r\nAust\r\n");
+
+  for (const char* f : {"kx-world.txt", "kx-best.txt", "KXPLAYER.ID"}) fs::remove(f);
+  handOver(kWonTmp);
+  writeFile("KXPLAYER.ID", "Kim\r\nAust\r\n");
+  ASSERT_EQ(run("waitfor Congratulations\nkey space\nwait 3\ntype Lee\nclose\n"), 0);
+  EXPECT_EQ(crlfLines("kx-world.txt")[12].substr(0, 18), "3,\"KimLee\",\"Aust\",");
+  EXPECT_EQ(readFile("KXPLAYER.ID"), "KimLee\r\nAust\r\n");
+}

@@ -248,9 +248,13 @@ TEST_F(FieldEditor, TypedTextInWhiteCursorInItsBlinkColour) {
   showFieldCursor(f);
   EXPECT_TRUE(cellHas(5, 10, 3));
   EXPECT_FALSE(cellHas(5, 10, 4));
-  EXPECT_TRUE(fieldKey(f, "\x1b"));  // ESC ends the edit as ENTER does
+  EXPECT_TRUE(fieldKey(f, "\x1b"));  // ESC ends the edit and takes the typing back
+  EXPECT_TRUE(f.cancelled);
   EXPECT_TRUE(cellHas(5, 10, 0));
   EXPECT_FALSE(cellHas(5, 10, 3));  // a blank in 8: nothing drawn in the cell
+  FieldEdit g{6, 9, 10, 0, 4};
+  EXPECT_TRUE(fieldKey(g, "\r"));
+  EXPECT_FALSE(g.cancelled);
 }
 
 class Files : public MenuTest {};

@@ -1,0 +1,219 @@
+// Saves on a full disk. A companion runs behind a small script that limits
+// the size of the files it may write (ulimit -f, with SIGXFSZ ignored), so
+// that every write past the limit fails as on a full disk, also for root.
+// The limit reaches only that companion: the parent program, which owns the
+// console, is free. Each run must say what it could not save, end with a
+// failure status, and hand nothing on as if it had been saved.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "tests/robustness/robust_support.h"
+
+using namespace robust;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A game going on at 3 : 2 in its fifth run: not the shipped settings.
+const char* const kGoingOnHandOff =
+    "14,0,0,1,1,2,5,3,2,.5,.5\r\n"
+    "2,1,1,21,25,30,45,0,40,60,98,3,19,160,38,150,0,98,0,4,1,0\r\n";
+// A won tournament game against the computer, 21 to 10, waiting for its
+// rating, with no tournament best yet.
+const char* const kWonGame =
+    "14,0,0,1,1,0,4,21,10,.5,.5\r\n"
+    "2,1,1,21,25,30,45,0,40,60,98,3,19,160,44,150,1,98,1,4,1,0\r\n";
+// LF only: a rewrite would show.
+const char* const kOldPlayer = "Kim\nKorea\n";
+const char* const kOldBest = "an older best\r\n";
+// Start, then ESC and the space bar: the game packs its settings.
+const char* const kGameExitKeys = "wait 5\nkey space\nwaitfor Press [ F1 ]\nkey esc\nwait 5\nkey space\n";
+
+// `program` behind a script that runs it with files limited to `blocks`
+// blocks of 512 bytes when its command tail is `tail` (always when empty).
+void limitFiles(const RunDir& d, const std::string& program, const std::string& tail, int blocks) {
+  fs::create_directories(d.path("real"));
+  if (!d.exists("real/" + program)) fs::rename(d.path(program), d.path("real/" + program));
+  const std::string when = tail.empty() ? "true" : "[ \"$1\" = '" + tail + "' ]";
+  d.write(program, "#!/bin/sh\n"
+                   "if " + when + "; then trap '' XFSZ; ulimit -f " + std::to_string(blocks) + "; fi\n"
+                   "exec \"$(dirname \"$0\")/real/" + program + "\" \"$@\"\n");
+  fs::permissions(d.path(program), fs::perms::owner_all, fs::perm_options::add);
+}
+
+void unlimitFiles(const RunDir& d, const std::string& program) {
+  fs::rename(d.path("real/" + program), d.path(program));
+}
+
+// KXMENU.CFG packed from a hand-off text by kxhelp without a limit.
+void saveSettings(const RunDir& d, const std::string& handOff) {
+  d.write("KXMENU.TMP", handOff);
+  Launch pack;
+  pack.args = {"/ 592031"};
+  ASSERT_EQ(runProgram(d, "kxhelp", pack).exitStatus, 0);
+  d.remove("KXMENU.TMP");
+}
+
+// Item `pos` (1..33) of a hand-off text.
+std::string handOffItem(const std::string& text, int pos) {
+  std::vector<std::string> items;
+  std::string item;
+  for (char c : text + ",") {
+    if (c == ',' || c == '\r' || c == '\n') {
+      if (!item.empty()) items.push_back(item);
+      item.clear();
+    } else {
+      item += c;
+    }
+  }
+  return pos >= 1 && static_cast<size_t>(pos) <= items.size() ? items[pos - 1] : "";
+}
+
+// Text cell (row, col) of page `page` of a snapshot, as UTF-8.
+std::string cellOf(const RunDir& d, const std::string& snap, int page, int row, int col) {
+  std::vector<std::string> rows = snapshotRows(d, snap);
+  const size_t line = 3 + static_cast<size_t>(page) * 26 + static_cast<size_t>(row) - 1;
+  if (rows.size() <= line) return "";
+  const std::string& r = rows[line];
+  size_t i = 0;
+  for (int c = 1; i < r.size(); ++c) {
+    unsigned char u = static_cast<unsigned char>(r[i]);
+    size_t n = u < 0x80 ? 1 : u < 0xE0 ? 2 : u < 0xF0 ? 3 : 4;
+    if (c == col) return r.substr(i, n);
+    i += n;
+  }
+  return "";
+}
+
+}  // namespace
+
+TEST(FullDisk, AnUnpackThatCannotWriteLeavesTheSavedSettingsAlone) {
+  RunDir d("unpackfull", gameFiles());
+  saveSettings(d, kGoingOnHandOff);
+  const std::string cfg = d.read("KXMENU.CFG");
+  limitFiles(d, "kxhelp", "/ 315867", 0);
+  Launch run;
+  run.keys = "wait 5\nkey space\nwaitfor Settings \nsnap notice\nkey esc\nwait 5\nkey space\n";
+  Outcome o = runProgram(d, "kxbowls", run);
+  ASSERT_EQ(o.exitStatus, 0) << describe(o);
+  EXPECT_TRUE(snapshotShows(d, "notice", "Settings not read: KXMENU.CFG kept"));
+  EXPECT_FALSE(snapshotShows(d, "notice", "KXMENU.BAD"));
+  EXPECT_FALSE(d.exists("KXMENU.BAD")) << "an intact file was taken for a damaged one";
+  EXPECT_EQ(d.read("KXMENU.CFG"), cfg) << "the shipped settings were packed over the saved ones";
+  EXPECT_FALSE(d.exists("KXMENU.TMP"));
+}
+
+TEST(FullDisk, APackThatCannotWriteKeepsTheSessionForTheNextStart) {
+  RunDir d("packfull", gameFiles());
+  saveSettings(d, kGoingOnHandOff);
+  const std::string cfg = d.read("KXMENU.CFG");
+  limitFiles(d, "kxhelp", "/ 592031", 0);
+  Launch run;
+  run.keys = kGameExitKeys;
+  Outcome o = runProgram(d, "kxbowls", run);
+  EXPECT_EQ(o.exitStatus, 1) << describe(o);
+  EXPECT_TRUE(snapshotShows(d, "final", "Settings not saved: KXMENU.TMP kept")) << describe(o);
+  EXPECT_EQ(d.read("KXMENU.CFG"), cfg);
+  ASSERT_TRUE(d.exists("KXMENU.TMP")) << "the session's settings are gone";
+  std::string error;
+  EXPECT_TRUE(checkHandOffText(d.read("KXMENU.TMP"), error)) << error;
+  EXPECT_EQ(handOffItem(d.read("KXMENU.TMP"), 7), "6");  // this run counted
+
+  // With room again, the next start packs the kept file before it unpacks,
+  // and its own exit saves on top of that.
+  unlimitFiles(d, "kxhelp");
+  o = runProgram(d, "kxbowls", run);
+  ASSERT_EQ(o.exitStatus, 0) << describe(o);
+  EXPECT_FALSE(d.exists("KXMENU.TMP"));
+  ASSERT_TRUE(settingsDecode(d, error)) << error;
+  const std::string saved = d.read("KXMENU.TMP");
+  EXPECT_EQ(handOffItem(saved, 7), "7") << saved;  // both runs counted
+  EXPECT_EQ(handOffItem(saved, 8), "3");
+  EXPECT_EQ(handOffItem(saved, 9), "2");
+}
+
+TEST(FullDisk, BadSettingsThatCannotBeCopiedAsideStayWhereTheyAre) {
+  RunDir d("badfull", gameFiles());
+  const std::string garbage = "\x01\x02 not a settings file at all \xff\xfe\r\n\r\n";
+  d.write("KXMENU.CFG", garbage);
+  fs::create_directory(d.path("KXMENU.BAD"));  // no file can be written there
+  Launch run;
+  run.keys = "wait 5\nkey space\nwaitfor Settings \nsnap notice\nkey esc\nwait 5\nkey space\n";
+  Outcome o = runProgram(d, "kxbowls", run);
+  ASSERT_EQ(o.exitStatus, 0) << describe(o);
+  EXPECT_FALSE(snapshotShows(d, "notice", "KXMENU.BAD kept")) << "said kept, but nothing was written";
+  EXPECT_TRUE(snapshotShows(d, "notice", "Settings not read: KXMENU.CFG kept"));
+  EXPECT_EQ(d.read("KXMENU.CFG"), garbage) << "the only copy was deleted or packed over";
+  EXPECT_TRUE(fs::is_directory(d.path("KXMENU.BAD")));
+}
+
+// kxmenu as the game starts it, with its writes limited.
+struct MenuCase {
+  const char* what;
+  int blocks;                 // of 512 bytes: 0 nothing fits, 1 only the small files
+  const char* handOff;
+  std::string keys;
+  std::vector<std::string> failed;  // the files named on the screen
+  bool handedBack;            // a new KXMENU.TMP for the game
+  const char* mark;           // left in the top-left cell of page 1
+  bool playerSaved;
+};
+
+TEST(FullDisk, KxmenuNamesEverySaveThatFailedAndHandsNothingUnsavedOn) {
+  const std::string rate =
+      "waitfor Congratulations\nkey space\nwait 3\nkey enter\nwait 3\nkey enter\nwait 3\nkey space\n";
+  const std::string then = "waitfor Press any key to go on.\nkey space\n";
+  const MenuCase cases[] = {
+      {"rating, nothing fits", 0, kWonGame, rate + then,
+       {"kx-best.txt", "kx-world.txt", "KXMENU.TMP", "KXPLAYER.ID"}, false, ">", false},
+      {"rating, the ranking files do not fit", 1, kWonGame, rate + then,
+       {"kx-best.txt", "kx-world.txt"}, true, " ", true},
+      {"saving the settings", 0, kGoingOnHandOff, "waitfor GAME-SETTINGS\nkey space\nkey enter\n" + then,
+       {"KXMENU.TMP", "KXPLAYER.ID"}, false, ">", false},
+      {"rating reset", 0, kGoingOnHandOff, "waitfor GAME-SETTINGS\nkey @\n" + then,
+       {"KXMENU.TMP"}, false, ">", false},
+      {"world file key", 0, kGoingOnHandOff, "waitfor GAME-SETTINGS\nkey K\n" + then,
+       {"kx-world.txt"}, false, " ", false},
+      {"ESC", 0, kGoingOnHandOff, "waitfor GAME-SETTINGS\nkey esc\n" + then,
+       {"KXPLAYER.ID"}, false, ">", false},
+  };
+  for (const MenuCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunDir d("menufull", menuFiles());
+    fs::copy_file(KX_SPAWN_PROBE, d.path("probe"));
+    d.write("KXMENU.TMP", c.handOff);
+    d.write("KXPLAYER.ID", kOldPlayer);
+    d.write("kx-best.txt", kOldBest);
+    const std::string world = d.read("kx-world.txt");
+    limitFiles(d, "kxmenu", "", c.blocks);
+    Launch run;
+    run.exe = d.path("probe");
+    run.args = {"KXMENU.EXE"};
+    run.keys = c.keys;
+    Outcome o = runProgram(d, "probe", run);
+    ASSERT_EQ(o.exitStatus, 0) << describe(o);
+    EXPECT_NE(o.stderrText.find("child status 1"), std::string::npos) << "reported as a success: " << describe(o);
+    for (const std::string& file : c.failed)
+      EXPECT_TRUE(snapshotShows(d, "final", "Could not save " + file + ": ")) << file;
+    EXPECT_FALSE(snapshotShows(d, "final", "Congratulations"));
+
+    // What was not saved is the old file; the game finds the ESC mark or a
+    // whole new hand-off file.
+    EXPECT_EQ(d.read("kx-world.txt"), world);
+    EXPECT_EQ(d.read("kx-best.txt"), kOldBest);
+    EXPECT_EQ(cellOf(d, "final", 1, 1, 1), c.mark);
+    EXPECT_EQ(d.exists("KXMENU.TMP"), c.handedBack);
+    if (c.handedBack) {
+      const std::string back = d.read("KXMENU.TMP");
+      std::string error;
+      EXPECT_TRUE(checkHandOffText(back, error)) << error;
+      EXPECT_EQ(handOffItem(back, 30), "0");  // rated once
+      EXPECT_EQ(handOffItem(back, 33), "0") << "a best handed back that kx-best.txt does not hold";
+    }
+    EXPECT_EQ(d.read("KXPLAYER.ID"), c.playerSaved ? "Kim\r\nKorea\r\n" : kOldPlayer);
+    EXPECT_TRUE(d.hiddenFiles().empty()) << "unfinished saves left behind";
+  }
+}
