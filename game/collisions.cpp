@@ -53,6 +53,21 @@ void collisionTest(int a) {
       separate(a, b);
     }
   }
+  // Moved clear of one it may have been pushed into another it met before:
+  // a few more rounds settle the mover between the two.
+  for (int round = 0; round < 3; ++round) {
+    bool moved = false;
+    for (int b = 0; b <= 8; ++b) {
+      const RinkObject& A = g.objects[a];
+      const RinkObject& B = g.objects[b];
+      if (b == a || B.live != 1 || A.y >= 300) continue;
+      if (std::hypot(A.x - B.x, A.y - B.y) < contactDistance(a, b)) {
+        separate(a, b);
+        moved = true;
+      }
+    }
+    if (!moved) return;
+  }
 }
 
 void collide(int a, int b) {

@@ -379,10 +379,13 @@ DemoStats demoRun(int ends, bool sharpest) {
         for (int b = 0; b <= 8; ++b) {
           const RinkObject& B = g.objects[b];
           if (b == a || B.live != 1 || B.y >= 300) continue;
-          // Against an object that kept still, the whole path of the pass
-          // counts; two that both moved are compared where they ended.
+          // Against an object that kept still, the straight path of a slow
+          // mover's pass counts too (a fast one may have been turned aside
+          // within the pass); otherwise the two are compared where they ended.
           bool still = px[b] == B.x && py[b] == B.y;
-          float d = still ? segmentDistance(px[a], py[a], A.x, A.y, B.x, B.y) : std::hypot(A.x - B.x, A.y - B.y);
+          bool slow = std::hypot(A.x - px[a], A.y - py[a]) <= 1;
+          float d = still && slow ? segmentDistance(px[a], py[a], A.x, A.y, B.x, B.y)
+                                  : std::hypot(A.x - B.x, A.y - B.y);
           if (d < contactOf(a, b) - 0.5f && !seen[a * 9 + b] && !seen[b * 9 + a]) {
             seen[a * 9 + b] = true;
             ++st.passThroughs;
