@@ -330,6 +330,11 @@ DemoStats demoRun(int ends, bool sharpest) {
       if (g.lastDelivered != delivered) {
         delivered = g.lastDelivered;
         ++st.deliveries;
+        if (std::getenv("KX_TUNE_DEBUG"))
+          std::fprintf(stderr, "end %d bowl %.0f kind %.2f weight %.2f aim %.2f hand %.0f target %.1f,%.1f wind %.2f/%.0f speed %.1f\n",
+                       end, g.lastDelivered, g.pcShotKind, g.objects[idx(g.lastDelivered)].launchSpeed / g.speedScale,
+                       g.objects[idx(g.lastDelivered)].heading, g.objects[idx(g.lastDelivered)].biasHand, g.pcTarget[0],
+                       g.pcTarget[1], g.set.wind_now, g.set.wind_direction, g.objects[idx(g.lastDelivered)].speed);
         w = DriveWatch{};
         if (g.pcShotKind == 2) {
           // The object the drive was aimed at: the nearest to its aim point.
@@ -414,6 +419,11 @@ DemoStats demoRun(int ends, bool sharpest) {
         }
       }
     if (overlap) ++st.restOverlapEnds;
+    if (std::getenv("KX_TUNE_DEBUG"))
+      for (int b = 1; b <= 8; ++b)
+        if (g.objects[b].live == 1 && g.objects[b].y > 120)
+          std::fprintf(stderr, "end %d: bowl %d rests short at (%.1f, %.1f), mat %.0f\n", end, b,
+                       g.objects[b].x, g.objects[b].y, g.matY);
     ++st.ends;
     startEnd();
   }

@@ -1,25 +1,30 @@
-// kxtune: the game's own delivery and motion code, run without a window, to
-// see whether the motion constants of KXBOWLS.INI suit the PC's aim formula
-// and the human's weight meter.
+// kxtune: the game's own delivery, motion and collision code, run without a
+// window, to see whether the motion constants of KXBOWLS.INI suit the PC's
+// aim formula, the human's weight meter and every green.
 //
 //   kxtune [--dir FOLDER] [--summary | --csv] [--step N] [--path W]
-//          [NAME=VALUE ...]
+//          [--greens] [--scale] [--demo ENDS] [--seed N] [NAME=VALUE ...]
 //
-// --summary prints one line (a coarser grid, for trying many values),
-// --csv one line per PC draw and per human weight, --step N takes every
-// Nth jack length, --path W prints each pass of a human delivery of weight W.
-// FOLDER holds the KXBOWLS.INI to read (default: the source tree's data/).
-// NAME=VALUE replaces a value after reading, for trying values out:
-// stepDivisor, biasBase, grassRamp, fixedDeceleration, speedScale, rinkN
-// (bias curve entry N = 0..30).
+// --summary prints two lines (a coarser grid, for trying many values),
+// --csv one line per PC draw, PC drive and human weight, --step N takes every
+// Nth jack length, --path W prints each pass of a human delivery of weight W,
+// --greens the draw weights on every grass speed 50..250, --scale the bowl's
+// drawn radius in rink units by depth, --demo ENDS that many demo ends with
+// the shipped settings and again with the PC at its sharpest (KX_TUNE_DEBUG=1
+// also prints every delivery, overlap and pass-through), --seed N their seed.
+// FOLDER holds the KXBOWLS.INI and default-settings.tmp to read (default:
+// the source tree's data/). NAME=VALUE replaces a value after reading, for
+// trying values out: stepDivisor, biasBase, grassRamp, fixedDeceleration,
+// speedScale, rinkN (bias curve entry N = 0..30).
 //
-// The PC part plays draws with spread 0, accuracy 100 and no wind over every
-// jack length 36..69 and every mat position 282..328 with each hand, and
-// measures how far each bowl finishes from the jack (the jack is taken off
-// the rink for this, so a good draw is not knocked away). The human part
-// delivers each weight 45..96 on a green of speed 160 with the PC's straight
-// aim and prints where the bowl ends, how many passes it takes and where its
-// path swings out furthest from the line between its start and its rest.
+// The PC part plays draws and drives with spread 0, accuracy 100 and no wind
+// over every jack length 36..69 and every mat position 282..328 with each
+// hand, and measures how far each draw finishes from the jack and how near
+// each drive passes its target (the jack is taken off the rink for this, so
+// a good draw is not knocked away). The human part delivers each weight
+// 45..96 on a green of speed 160 with the PC's straight aim and prints where
+// the bowl ends, how many passes it takes and where its path swings out
+// furthest from the line between its start and its rest.
 #include <unistd.h>
 
 #include <algorithm>
