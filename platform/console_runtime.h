@@ -35,17 +35,18 @@ inline void storeShared(int32_t& v, int32_t x) { __atomic_store_n(&v, x, __ATOMI
 // ------------------------------------------------------------ keyboard.cpp
 
 // Appends the bytes of one key to the shared queue; false (key dropped, as a
-// full BIOS buffer does) when they do not fit.
-bool pushKey(std::string_view bytes);
+// full BIOS buffer does) when they do not fit. `repeat`: the keyboard's
+// auto-repeat of a held key rather than a new press.
+bool pushKey(std::string_view bytes, bool repeat = false);
 bool keyQueueEmpty();
 void setShift(int byte);
 
 // --------------------------------------------------------------- script.cpp
 
-enum class ScriptOp : uint8_t { Nothing, Wait, Keys, Flags, WaitFor, Snap, Close };
+enum class ScriptOp : uint8_t { Nothing, Wait, Keys, Hold, Flags, WaitFor, Snap, Close };
 struct ScriptCommand {
   ScriptOp op = ScriptOp::Nothing;
-  int number = 0;                  // wait frames, flags byte
+  int number = 0;                  // wait frames, flags byte, frames held
   std::vector<std::string> keys;   // inkey() strings of key/type, in order
   std::string text;                // waitfor text, snap name
 };
@@ -60,6 +61,9 @@ void scriptStep();
 // For tests: run a script given as text on the current console.
 void scriptUse(std::vector<ScriptCommand> commands);
 constexpr int kWaitforLimitFrames = 100000;
+// A held key repeats after 35 frames (0.5 s), then every 3 frames.
+constexpr int kRepeatDelayFrames = 35;
+constexpr int kRepeatEveryFrames = 3;
 
 // ------------------------------------------------------------- snapshot.cpp
 

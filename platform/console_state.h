@@ -13,7 +13,7 @@
 namespace kx {
 
 constexpr uint32_t kConsoleMagic = 0x4B58434Fu;  // "KXCO"
-constexpr uint32_t kConsoleVersion = 2;
+constexpr uint32_t kConsoleVersion = 3;
 constexpr int kKeyQueueSize = 64;
 constexpr int kSoundQueueSize = 4096;
 
@@ -45,6 +45,7 @@ struct ConsoleState {
 
   // ---- keyboard: bytes of inkey() strings, extended keys as 0 + scan
   uint8_t keys[kKeyQueueSize];
+  uint8_t keyRepeat[kKeyQueueSize];  // 1 at a key's first byte: an auto-repeat
   int32_t keyHead;
   int32_t keyTail;
   int32_t shift;        // shift-state byte

@@ -14,6 +14,7 @@ namespace kx {
 namespace {
 
 constexpr int kLineMax = 255;
+bool lastKeyRepeat = false;  // of the key inkey() returned last, in this program
 
 int used(int head, int tail) { return (tail - head + kKeyQueueSize) % kKeyQueueSize; }
 
@@ -36,13 +37,16 @@ void eraseLast() {
 
 namespace rt {
 
-bool pushKey(std::string_view bytes) {
+bool pushKey(std::string_view bytes, bool repeat) {
   ConsoleState& s = con();
   int head = loadShared(s.keyHead);
   int tail = loadShared(s.keyTail);
   if (bytes.empty() || int(bytes.size()) > kKeyQueueSize - 1 - used(head, tail)) return false;
+  bool first = true;
   for (char c : bytes) {
     s.keys[tail] = uint8_t(c);
+    s.keyRepeat[tail] = first && repeat ? 1 : 0;
+    first = false;
     tail = (tail + 1) % kKeyQueueSize;
   }
   storeShared(s.keyTail, tail);
@@ -60,11 +64,13 @@ void setShift(int byte) { storeShared(con().shift, byte & 0xFF); }
 
 std::string inkey() {
   ConsoleState& s = con();
+  lastKeyRepeat = false;
   if (closeRequested()) return "\x1b";
   int head = rt::loadShared(s.keyHead);
   int tail = rt::loadShared(s.keyTail);
   if (head == tail) return {};
   std::string key(1, char(s.keys[head]));
+  lastKeyRepeat = s.keyRepeat[head] != 0;
   head = (head + 1) % kKeyQueueSize;
   if (key[0] == 0 && head != tail) {
     key += char(s.keys[head]);
@@ -73,6 +79,8 @@ std::string inkey() {
   rt::storeShared(s.keyHead, head);
   return key;
 }
+
+bool keyIsRepeat() { return lastKeyRepeat; }
 
 int shiftState() { return rt::loadShared(con().shift) & 0xFF; }
 

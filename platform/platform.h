@@ -127,6 +127,9 @@ std::string utf8Of(int code);
 // "" when no key is waiting; one character; or "\0" + scan character for
 // extended keys.
 std::string inkey();
+// True when the key last returned by inkey() is the auto-repeat of a held
+// key; a new press never is. Lets a program tell holding from pressing again.
+bool keyIsRepeat();
 // Shift-state byte: right Shift 1, left Shift 2, Ctrl 4, Alt 8, Scroll Lock
 // 16, Num Lock 32, Caps Lock 64, Insert 128.
 int shiftState();

@@ -11,7 +11,8 @@
 // Keys: ordinary characters come from SDL_TEXTINPUT (layout, Shift and Caps
 // Lock as the system gives them); enter, esc, tab, backspace and the
 // extended keys from SDL_KEYDOWN. The shift byte follows each key event's
-// modifier state.
+// modifier state. A key SDL marks as a repeat goes in as an auto-repeat; the
+// text of a key comes after its SDL_KEYDOWN, which tells whether it repeats.
 #include <SDL.h>
 
 #include <cstdio>
@@ -38,6 +39,7 @@ struct Window {
   uint8_t shownPalette[16] = {};
   bool dirty = true;
   bool insertOn = false;
+  bool lastDownRepeat = false;  // the SDL_KEYDOWN before a text input event
   int64_t lastPresentNs = 0;
 };
 Window w;
@@ -86,15 +88,15 @@ void render() {
   w.dirty = false;
 }
 
-void pushKeyOf(const SDL_Keysym& k) {
+void pushKeyOf(const SDL_Keysym& k, bool repeat) {
   const bool numLock = (k.mod & KMOD_NUM) != 0;
-  auto ext = [](int scan) { pushKey(std::string(1, '\0') + char(scan)); };
+  auto ext = [repeat](int scan) { pushKey(std::string(1, '\0') + char(scan), repeat); };
   switch (k.sym) {
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: pushKey("\r"); return;
-    case SDLK_ESCAPE: pushKey("\x1b"); return;
-    case SDLK_TAB: pushKey("\t"); return;
-    case SDLK_BACKSPACE: pushKey("\b"); return;
+    case SDLK_KP_ENTER: pushKey("\r", repeat); return;
+    case SDLK_ESCAPE: pushKey("\x1b", repeat); return;
+    case SDLK_TAB: pushKey("\t", repeat); return;
+    case SDLK_BACKSPACE: pushKey("\b", repeat); return;
     case SDLK_UP: ext(72); return;
     case SDLK_DOWN: ext(80); return;
     case SDLK_LEFT: ext(75); return;
@@ -217,7 +219,9 @@ void windowPump() {
         if (!keys) break;
         if (e.key.keysym.sym == SDLK_INSERT && !e.key.repeat) w.insertOn = !w.insertOn;
         takeShift(e.key.keysym);
-        if (!(e.key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI))) pushKeyOf(e.key.keysym);
+        w.lastDownRepeat = e.key.repeat != 0;
+        if (!(e.key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)))
+          pushKeyOf(e.key.keysym, w.lastDownRepeat);
         break;
       case SDL_KEYUP:
         if (keys) takeShift(e.key.keysym);
@@ -226,7 +230,7 @@ void windowPump() {
         if (keys) {
           std::string bytes = cp437(e.text.text);
           for (char c : bytes)
-            if (uint8_t(c) >= 32) pushKey(std::string(1, c));
+            if (uint8_t(c) >= 32) pushKey(std::string(1, c), w.lastDownRepeat);
         }
         break;
       default:

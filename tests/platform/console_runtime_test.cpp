@@ -45,6 +45,20 @@ TEST_F(Console, FullQueueDropsKeysButNeverSplitsOne) {
   EXPECT_EQ(kx::inkey(), "");
 }
 
+TEST_F(Console, AnAutoRepeatIsToldFromANewPress) {
+  ASSERT_TRUE(rt::pushKey(kUp));
+  ASSERT_TRUE(rt::pushKey(kUp, true));
+  ASSERT_TRUE(rt::pushKey("a", true));
+  ASSERT_TRUE(rt::pushKey("a"));
+  const bool repeats[] = {false, true, true, false};
+  for (bool repeat : repeats) {
+    EXPECT_NE(kx::inkey(), "");
+    EXPECT_EQ(kx::keyIsRepeat(), repeat);
+  }
+  EXPECT_EQ(kx::inkey(), "");
+  EXPECT_FALSE(kx::keyIsRepeat()) << "no key, no repeat";
+}
+
 TEST_F(Console, CloseMakesEveryReadAnEscape) {
   rt::pushKey("a");
   kx::con().closeRequested = 1;
@@ -106,6 +120,8 @@ TEST(KeyScript, ParsesEveryCommand) {
       {"waitfor Score:  3 ", rt::ScriptOp::WaitFor, 0, {}, "Score:  3 "},
       {"snap end-1", rt::ScriptOp::Snap, 0, {}, "end-1"},
       {"close", rt::ScriptOp::Close, 0, {}, ""},
+      {"hold up 140", rt::ScriptOp::Hold, 140, {kUp}, ""},
+      {"hold \" 0", rt::ScriptOp::Hold, 0, {"\""}, ""},
       {"   # key nonsense", rt::ScriptOp::Nothing, 0, {}, ""},
       {"", rt::ScriptOp::Nothing, 0, {}, ""},
   };
@@ -148,7 +164,8 @@ TEST(KeyScript, EveryKeyNameGivesItsBytes) {
 
 TEST(KeyScript, RejectsLinesItCannotUnderstand) {
   for (const char* line : {"wait", "wait -1", "wait x", "wait 1 2", "key", "key foo", "key F1", "flags 256", "flags", "waitfor", "waitfor ", "snap",
-                           "snap a/b", "snap a b", "close now", "jump 3", "type", "type ",
+                           "snap a/b", "snap a b", "close now", "jump 3", "type", "type ", "hold", "hold up", "hold 5",
+                           "hold up x", "hold up 3 4", "hold sideways 3", "hold up -1",
                            "Wait 3"}) {
     rt::ScriptCommand cmd;
     std::string why;
@@ -220,6 +237,50 @@ TEST_F(Script, WaitforMatchesTheVisiblePageText) {
   kx::print("\x18 ok");
   frame();
   EXPECT_EQ(kx::inkey(), "z");
+}
+
+// A held key: the press at once, auto-repeats 35 frames later and every 3
+// frames while it is held, each marked as a repeat; the next key command is
+// a new press again, a frame after the last repeat.
+TEST_F(Script, HoldPressesAtOnceThenRepeatsUntilReleased) {
+  use("hold up 45\nkey up\nwait 100\n");
+  std::vector<std::pair<int64_t, bool>> got;  // frame, repeat
+  int64_t start = -1;
+  for (int i = 0; i < 60; ++i) {
+    frame();
+    for (std::string k = kx::inkey(); !k.empty() && got.size() < 10; k = kx::inkey()) {
+      EXPECT_EQ(k, kUp);
+      if (start < 0) start = kx::frameCount();
+      got.push_back({kx::frameCount() - start, kx::keyIsRepeat()});
+    }
+  }
+  const std::vector<std::pair<int64_t, bool>> want = {
+      {0, false}, {35, true}, {38, true}, {41, true}, {44, true}, {45, false}};
+  EXPECT_EQ(got, want);
+}
+
+TEST_F(Script, HeldKeysGoOnRepeatingIntoAFullBufferAndALateClockSkipsRepeats) {
+  // Nobody reads: the press waits for nothing, the repeats fill the buffer
+  // and the surplus is dropped, and the hold still ends on time.
+  use("hold x 300\nkey y\nwait 100\n");
+  for (int i = 0; i < 300; ++i) frame();
+  int keys = 0;
+  while (kx::inkey() == "x") ++keys;
+  EXPECT_EQ(keys, kx::kKeyQueueSize - 1);
+  frame();
+  EXPECT_EQ(kx::inkey(), "y");
+  EXPECT_FALSE(kx::keyIsRepeat());
+
+  // Ten frames a step: one repeat a step, not the three that fell due.
+  kx::consoleStartHeadless();
+  use("hold x 95\nwait 100\n");
+  int repeats = 0;
+  for (int step = 0; step < 10; ++step) {
+    kx::con().frames += 9;
+    frame();
+    while (kx::inkey() == "x") repeats += kx::keyIsRepeat();
+  }
+  EXPECT_EQ(repeats, 6);  // due from frame 35 on: steps at 40, 50, ... 90
 }
 
 // A real clock running late moves several frames per step: "wait" and the
