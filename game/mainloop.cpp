@@ -15,6 +15,10 @@ namespace {
 
 constexpr char kEsc = 27;
 constexpr float kPollTurnCost = 0.01f;  // frames per extra poll turn
+// However large the delay setting (the editor takes up to 999999999), a
+// pass waits about a second at most: its poll turns pay for this many
+// frames, its own two make it 70. Every level up to 49 stays below it.
+constexpr int kMaxPollFrames = kx::kFramesPerSecond - 2;
 // Stands for the key that stopped a swing: it matches no command.
 const std::string kSwingStopMarker = "\xff";
 
@@ -36,13 +40,16 @@ void keyPoll() {
   const float gate = (1 + g.set.delay_loops) / 100;
   g.focusObject = g.followBowl == 1 ? g.lastDelivered : 0;
   const int64_t last = 3 + static_cast<int64_t>(g.set.delay_loops);
+  int paidFrames = 0;
   for (int64_t i = 0; i <= last; ++i) {
     g.pollCounter += 1;
     if (i >= 4) {
       g.keyReadsOwed += kPollTurnCost;
       if (g.keyReadsOwed >= 1) {
+        if (paidFrames == kMaxPollFrames) break;  // the rest of the delay is let off
         g.keyReadsOwed -= 1;
         paceFrame();
+        ++paidFrames;
       }
     }
     if (i < 50 || g.pollCounter > gate) {

@@ -274,6 +274,67 @@ void setUpStartValues() {
   buildHeadingAspect();
 }
 
+// ---- companions that fail, and a second copy in the folder
+
+// Set once play has begun: from then on a failure still saves the session.
+bool playing = false;
+// The status the game's own exit ends with: 1 after a companion failed.
+int exitStatus = 0;
+
+std::string childStatusText(int status) {
+  constexpr int kSignalBase = 128;  // runChild's status for a child a signal ended
+  if (status > kSignalBase && status <= kSignalBase + 64)
+    return "ended by signal " + std::to_string(status - kSignalBase);
+  return "exit status " + std::to_string(status);
+}
+
+// Said on stderr and on the page the player sees, white on black, below
+// whatever the child left there (its own message names the file it missed);
+// then time to read it: ten seconds, or until a key or a close.
+void showFailure(const std::string& text) {
+  std::fprintf(stderr, "%s\n", text.c_str());
+  kx::screen(kx::visiblePage(), kx::visiblePage());
+  kx::palette(0, 0);
+  kx::palette(15, 63);
+  kx::color(15);
+  if (kx::cursorCol() != 1) kx::printLine();
+  kx::print(text);
+  for (int frame = 0; frame < 10 * kx::kFramesPerSecond; ++frame) {
+    if (kx::closeRequested() || !kx::inkey().empty()) break;
+    kx::waitFrame();
+  }
+}
+
+// Two copies in one folder would each take the other's half-written
+// settings for damaged ones. The second says so and touches nothing.
+[[noreturn]] void refuseSecondCopy() {
+  kx::screen(0, 0);
+  kx::cls();
+  kx::locate(12, 2);
+  showFailure("The game is already running in this folder.");
+  kx::endProgram(1);
+}
+
+// kxdetail that fails or crashes has not passed the check: no success.
+void checkDetailResult(int status) {
+  if (status == 0 || kx::closeRequested()) return;
+  kx::screen(1, 1);
+  kx::cls();
+  kx::locate(12, 2);
+  showFailure("kxdetail failed (" + childStatusText(status) + "): the game cannot start");
+  kx::endProgram(1);
+}
+
+// kxloader ended badly (a data file missing or damaged, its message on the
+// screen): no scenery can be drawn, so the game ends, with the session
+// saved once play has begun (before that nothing has changed).
+[[noreturn]] void sceneLoaderFailed(int status) {
+  showFailure("kxloader failed (" + childStatusText(status) + "): the game cannot go on");
+  if (!playing) kx::endProgram(1);
+  exitStatus = 1;
+  exitGame();
+}
+
 }  // namespace
 
 void frameChildCall() {
@@ -392,7 +453,8 @@ void loadScene() {
     kx::cls();
     float n = g.set.scene_offset + (g.playDirection == 1 ? 1.0f : 0.0f);
     if constexpr (kLearn) n += g.learnSceneBase;
-    kx::runChild("kxloader.exe @ " + kx::numToText(n));
+    const int loaded = kx::runChild("kxloader.exe @ " + kx::numToText(n));
+    if (loaded != 0) sceneLoaderFailed(loaded);
     if (kx::screenCharOnPage(0, 1, 2) == 236) kx::endProgram();
     if (g.set.scene_offset <= 0) {
       kx::screen(0, 1);
@@ -506,13 +568,15 @@ void exitGame() {
   }
   kx::deleteFile(kHandOffFile);
   kx::cls();
-  kx::endProgram();
+  kx::endProgram(exitStatus);
 }
 
 void startUp() {
+  // kxbowls and kxlearn share the folder's settings: one copy of either.
+  if (!kx::lockGameFolder()) refuseSecondCopy();
   if constexpr (!kLearn) {
     kx::screen(1, 1);
-    kx::runChild("kxdetail.exe");
+    checkDetailResult(kx::runChild("kxdetail.exe"));
     if (kx::screenCharOnPage(1, 10, 1) != 250) {
       kx::beep();
       kx::endProgram();
@@ -540,4 +604,5 @@ void startUp() {
 
   startEnd();
   if constexpr (!kLearn) g.set.start_count += 1;
+  playing = true;
 }

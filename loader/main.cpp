@@ -1,6 +1,7 @@
 // kxloader: paints the scene asked for ("@" and its number) into page 0 for
 // the game, leaves its marks, and checks the plan header block.
 #include "loader/scene.h"
+#include "platform/files.h"
 #include "platform/numform.h"
 #include "platform/platform.h"
 
@@ -54,6 +55,8 @@ int main(int argc, char** argv) {
     markMissing();
     kx::endProgram();
   }
+  // The check data missing is a missing file, not a sign of tampering.
+  kx::TextIn("KXloader.dat").close();
   const bool same = checkSceneBlock();
   kx::color(7);
   kx::locate(1, 2);

@@ -225,16 +225,19 @@ TEST(ConsoleErrors, RuntimeErrorIsShownOnTheVisiblePageInWhite) {
 
 // ------------------------------------------------------ the state's file
 
-// kxprobe "state" in a private mount namespace with a tmpfs of `size` as
+// kxprobe `mode` in a private mount namespace with a tmpfs of `size` as
 // XDG_RUNTIME_DIR; false when no such namespace can be made here.
-bool stateWithSmallRuntimeDir(const TempDir& dir, const std::string& size, ProbeRun& r) {
+bool probeWithSmallRuntimeDir(const TempDir& dir, const std::string& size, const std::string& mode,
+                              ProbeRun& r) {
   mkdir((dir / "small").c_str(), 0700);
   auto env = headless(dir);
   env["XDG_RUNTIME_DIR"] = dir / "small";
+  kxtest::writeText(dir / "keys.txt", "wait 2\n");
+  env["KX_KEYS"] = dir / "keys.txt";
   r = kxtest::runIn(dir.path, "/usr/bin/unshare",
                     {"-m", "sh", "-c",
                      "mount -t tmpfs -o size=" + size + " kxsmall small || exit 99; "
-                     "echo mounted; exec \"$0\" state",
+                     "echo mounted; exec \"$0\" " + mode,
                      kProbe},
                     env);
   return r.out.rfind("mounted\n", 0) == 0;
@@ -242,11 +245,18 @@ bool stateWithSmallRuntimeDir(const TempDir& dir, const std::string& size, Probe
 
 TEST(ConsoleStateFile, ARuntimeFolderWithoutRoomFallsBackToMemory) {
   if (access("/usr/bin/unshare", X_OK) != 0) GTEST_SKIP() << "no unshare";
+  // Room for the file's name, not for its pages: a sparse file would map,
+  // and die of SIGBUS as soon as a whole page is drawn.
+  {
+    TempDir dir;
+    ProbeRun r;
+    if (!probeWithSmallRuntimeDir(dir, "64k", "draw", r)) GTEST_SKIP() << "no mount namespace: " << r.err;
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(dir / "final.0.png"));
+  }
   TempDir dir;
   ProbeRun r;
-  // Room for the file's name, not for its pages: a sparse file would map
-  // and then die of SIGBUS at the first page drawn.
-  if (!stateWithSmallRuntimeDir(dir, "64k", r)) GTEST_SKIP() << "no mount namespace: " << r.err;
+  ASSERT_TRUE(probeWithSmallRuntimeDir(dir, "64k", "state", r)) << r.err;
   EXPECT_EQ(r.status, 0) << r.err;
   std::vector<std::string> l = kxtest::lines(r.out);
   ASSERT_EQ(l.size(), 3u) << r.out;
