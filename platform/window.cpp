@@ -153,7 +153,9 @@ void toggleFullScreen() {
 }  // namespace
 
 bool windowStart() {
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl+C ends the run as usual
+  // SIGINT and SIGTERM are the console's own: they close the run as the
+  // window's close button does.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");  // frames are paced by the console clock
