@@ -111,10 +111,11 @@ void renderFrame() {
   drawObjects();
 
   placeRefreshWindow();
-  if (g.meterRedraw == 1) {
-    drawWeightMeter();
-    g.meterRedraw = 0;
-  }
+  // The meter lies inside the view. Drawn on every work page, it reaches the
+  // visible page with each window and band, so the weight just bowled stays
+  // in sight while the bowl runs and until the next swing.
+  drawWeightMeter();
+  g.meterRedraw = 0;
   if (g.speedReadoutAge < 8) printSpeedReadout();
   if (g.viewMode != 0) kx::box(2, 99, 472, 347, 15);
 

@@ -45,6 +45,8 @@ void showStatus();
 void printStatus();
 void showScoreLine();
 void showEndShots();
+void showShotLabel();        // after ENTER: the label never covers a message
+void shotLabelTick();        // once a second: the covered message comes back
 
 // ------------------------------------------------ delivery.cpp
 void adjustAim(int direction);   // -1 left, +1 right

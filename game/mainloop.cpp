@@ -37,6 +37,7 @@ void paceFrame() {
 
 void keyPoll() {
   g.passKey.clear();
+  g.passKeyRepeat = 0;
   const float gate = (1 + g.set.delay_loops) / 100;
   g.focusObject = g.followBowl == 1 ? g.lastDelivered : 0;
   const int64_t last = 3 + static_cast<int64_t>(g.set.delay_loops);
@@ -55,10 +56,29 @@ void keyPoll() {
     if (i < 50 || g.pollCounter > gate) {
       std::string key = lowerCase(kx::inkey());
       g.pollCounter = 0;
-      if (!key.empty()) g.passKey = key;
+      if (!key.empty()) {
+        g.passKey = key;
+        g.passKeyRepeat = kx::keyIsRepeat() ? 1 : 0;
+      }
       if (g.passKey == std::string(1, kEsc)) break;
     }
   }
+}
+
+bool isSwingKey(const std::string& k) { return k == ext('h') || k == ext('p'); }
+
+// Only a new press starts or ends a swing. While a swing runs, the
+// auto-repeats of a held key are no key at all (holding the delivery key
+// builds weight, it does not let the bowl go), and a held delivery key never
+// starts the next swing by itself.
+void dropSwingRepeats() {
+  if (g.passKeyRepeat == 1 && (g.deliveryHand != 0 || isSwingKey(g.passKey))) g.passKey.clear();
+}
+
+// Every new end starts here: an end begun in demo mode stays a demo end.
+void beginEnd() {
+  startEnd();
+  g.demoInEnd = g.demoMode;
 }
 
 bool accuracyToggleOn() { return static_cast<float>(kx::shiftState()) != g.keyboardFlagsSnapshot; }
@@ -72,6 +92,7 @@ void mainLoopPass() {
   if constexpr (kLearn) g.set.tournament_mode = 0;
 
   keyPoll();
+  dropSwingRepeats();
   if (g.passKey == std::string(1, kEsc)) exitPrompt();
   if (g.passKey == "*") {
     g.keyboardFlagsSnapshot = static_cast<float>(kx::shiftState());
@@ -99,8 +120,10 @@ void mainLoopPass() {
                       (g.jackOut == 1 && g.demoMode == 1);
   if (nextEndAsked && (g.set.tournament_mode == 0 || g.endOver == 1 || g.jackOut == 1) &&
       g.gameOver == 0)
-    startEnd();
+    beginEnd();
   if (!g.passKey.empty()) keyCommands();
+  // Demo mode never scores: not even an end it only took part in.
+  if (g.demoMode == 1) g.demoInEnd = 1;
   g.soundRateCounter = advance(g.soundRateCounter);
   if (g.anyMoving == 0) turnControl();
 
@@ -154,7 +177,10 @@ void keyCommands() {
     g.set.auto_speed_set -= 1;
     applySpeedLevel();
   }
-  if (k == "\r") toggleShotType();
+  if (k == "\r") {
+    toggleShotType();
+    showShotLabel();
+  }
   if (k == "e" && !kLearn) {
     g.doubleEnd = flip(g.doubleEnd);
     showStatus();
@@ -183,8 +209,10 @@ void keyCommands() {
   }
   if (k == ext('>')) {
     if constexpr (kLearn) {
+      // every lesson, the same one again too, starts on an empty green
       if (g.set.scene_offset - 1 >= 1) g.set.scene_offset -= 1;
       loadScene();
+      beginEnd();
     } else {
       g.set.scenery_mode += 1;
       applySeasonPalette();
@@ -200,6 +228,7 @@ void keyCommands() {
     if constexpr (kLearn) {
       g.set.scene_offset += 1;
       loadScene();
+      beginEnd();
     } else {
       g.set.scene_offset += 2;
       g.newGrassDue = 1;
@@ -238,7 +267,7 @@ void practiceKeys() {
     g.set.pc_side = other(g.set.pc_side);
     g.idleSeconds = 0;
   }
-  if (k == "'") {
+  if (k == "'" || k == "\"") {  // help page 1 names both
     g.set.vs_pc = flip(g.set.vs_pc);
     g.idleSeconds = 3;
   }
@@ -293,7 +322,8 @@ void turnControl() {
   closeEnd();
   winTest();
   if (g.idleSeconds == 9) showStatus();
-  if (g.humanTurn == 0 && g.idleSeconds >= 4 && g.nextBowl <= 8) {
+  // A won game is over, even when a lower target score ended it mid-end.
+  if (g.humanTurn == 0 && g.idleSeconds >= 4 && g.nextBowl <= 8 && g.gameOver == 0) {
     pcChooseShot();
     g.playStarted = 1;
   }
@@ -305,6 +335,7 @@ void secondTick() {
   if (g.set.delay_loops < 0) g.set.delay_loops = 0;
   g.speedReadoutAge = advance(g.speedReadoutAge);
   if (g.aimShowSeconds > 0) g.aimShowSeconds -= 1;
+  shotLabelTick();
 }
 
 void applySpeedLevel() {
@@ -331,5 +362,5 @@ void resetGame() {
   g.winnerText.clear();
   g.matY = 318;
   g.set.start_count = 0;
-  startEnd();
+  beginEnd();
 }

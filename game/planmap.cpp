@@ -4,6 +4,10 @@
 // (x, y). Marks move over attribute 3 (the map's background in the scene
 // picture), which is also the colour that erases them. Everything here goes
 // straight to the active page, page 0 outside the frame composition.
+//
+// The far ditch lies under the map's heading. There the marks pass behind
+// it: they take only the heading's background pixels, and erasing puts the
+// heading's own pixels back, so the heading always reads whole.
 #include <algorithm>
 #include <cmath>
 
@@ -17,6 +21,55 @@ constexpr float kFullTurn = 2 * 3.14159265f;
 // An arc reading: never backwards, never more than one turn round the dial.
 float readingEnd(float v) { return std::clamp(v, 0.0f, kFullTurn); }
 
+// The heading: the panel block at (483, 0) and the rule under it on row 16.
+constexpr int kHeadX = 483;
+constexpr int kRuleY = 16;
+constexpr int kRuleX1 = 484, kRuleX2 = 637;
+constexpr int kBackground = 3;
+
+// As the drawing calls round (halves to even); far off the screen is far off.
+int pixelOf(float v) {
+  if (!(v > -10000.0f && v < 10000.0f)) return -10000;
+  return static_cast<int>(std::nearbyint(v));
+}
+
+// What the heading shows at (x, y); -1 outside it.
+int headingPixel(int x, int y) {
+  const kx::Block& h = g.planHeader;
+  if (y == kRuleY) return x >= kRuleX1 && x <= kRuleX2 ? 8 : -1;
+  if (x < kHeadX || x >= kHeadX + h.w || y < 0 || y >= h.h) return -1;
+  return h.px[static_cast<size_t>(y) * static_cast<size_t>(h.w) + static_cast<size_t>(x - kHeadX)];
+}
+
+bool touchesHeading(int x1, int y1, int x2, int y2) {
+  const int right = std::max(kHeadX + g.planHeader.w - 1, kRuleX2);
+  return y1 <= kRuleY && y2 >= 0 && x2 >= kHeadX && x1 <= right;
+}
+
+// A filled box of a mark (erase: the background). Inside the heading only
+// its background pixels take the mark, and an erased pixel gets the
+// heading's own back.
+void markBox(float fx1, float fy1, float fx2, float fy2, int attr, bool erase = false) {
+  const int x1 = pixelOf(fx1), y1 = pixelOf(fy1), x2 = pixelOf(fx2), y2 = pixelOf(fy2);
+  if (!touchesHeading(x1, y1, x2, y2)) {
+    kx::fillBox(fx1, fy1, fx2, fy2, attr);
+    return;
+  }
+  for (int y = std::min(y1, y2); y <= std::max(y1, y2); ++y)
+    for (int x = std::min(x1, x2); x <= std::max(x1, x2); ++x) {
+      const int under = headingPixel(x, y);
+      if (under < 0) {
+        kx::pset(static_cast<float>(x), static_cast<float>(y), attr);
+      } else if (erase) {
+        kx::pset(static_cast<float>(x), static_cast<float>(y), under);
+      } else if (under == kBackground) {
+        kx::pset(static_cast<float>(x), static_cast<float>(y), attr);
+      }
+    }
+}
+
+void markPixel(float x, float y, int attr) { markBox(x, y, x, y, attr); }
+
 }  // namespace
 
 // Erase the old mark, leave a trail dot, draw the new mark; only while
@@ -29,23 +82,23 @@ void drawMark(int i) {
   if (px < 478) return;
   const bool jack = o.biased == 0;
   const float r = jack ? 1 : 2;
-  kx::fillBox(px - r, py - r, px + r, py + r, 3);
+  markBox(px - r, py - r, px + r, py + r, kBackground, true);
   if (px < 482) return;
-  if (!jack) kx::pset(o.prevDrawnX, o.prevDrawnY + 4, 8);
+  if (!jack) markPixel(o.prevDrawnX, o.prevDrawnY + 4, 8);
   o.drawnX = o.prevDrawnX = o.x;
   o.drawnY = o.prevDrawnY = o.y;
   const float x = o.x, y = o.y;
   if (jack) {
-    kx::fillBox(x - 1, y - 1, x + 1, y + 1, 15);
+    markBox(x - 1, y - 1, x + 1, y + 1, 15);
     return;
   }
   const int side = idx(o.colour);
   const int outer = o.counted > 0 ? 10 + side : side;
   const int centre = o.toucher == 1 ? 15 : side;
-  kx::fillBox(x - 1, y - 2, x + 1, y + 2, outer);
-  kx::fillBox(x - 2, y - 1, x + 2, y + 1, outer);
-  kx::fillBox(x - 1, y - 1, x + 1, y + 1, 8 + side);
-  kx::pset(x, y, centre);
+  markBox(x - 1, y - 2, x + 1, y + 2, outer);
+  markBox(x - 2, y - 1, x + 2, y + 1, outer);
+  markBox(x - 1, y - 1, x + 1, y + 1, 8 + side);
+  markPixel(x, y, centre);
 }
 
 void drawPlanStatic() {

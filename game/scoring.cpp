@@ -108,7 +108,8 @@ void closeEnd() {
   if (g.endPhase == 1 && g.jackOut == 0) {
     g.endOver = 1;
     g.endPhase = 2;
-    if (g.demoMode != 1) {
+    // Demo ends never count, even when demo mode was left before the close.
+    if (g.demoMode != 1 && g.demoInEnd != 1) {
       g.gameTotal[1] += g.endShots[1];
       g.gameTotal[4] += g.endShots[4];
     }

@@ -452,7 +452,11 @@ void loadScene() {
     kx::color(5, 0);
     kx::cls();
     float n = g.set.scene_offset + (g.playDirection == 1 ? 1.0f : 0.0f);
-    if constexpr (kLearn) n += g.learnSceneBase;
+    // A lesson is its scene_offset alone: the learning edition has no other
+    // end to play from, whatever "r" has left in playDirection.
+    if constexpr (kLearn) {
+      if (g.learnSceneBase != 0) n = g.learnSceneBase + g.set.scene_offset + 1;
+    }
     const int loaded = kx::runChild("kxloader.exe @ " + kx::numToText(n));
     if (loaded != 0) sceneLoaderFailed(loaded);
     if (kx::screenCharOnPage(0, 1, 2) == 236) kx::endProgram();

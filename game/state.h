@@ -123,6 +123,7 @@ struct GameState {
   float endScored = 0;
   float endPhase = 0;       // 0 open, 1 may close, 2 closed and added
   float endOver = 0;
+  float demoInEnd = 0;      // 1: demo mode was on at some time in this end
   float pcMatPlaced = 0;
   std::array<std::array<float, 3>, 9> scoringList{};  // rows 1..8: dist, side, bowl
 
@@ -143,6 +144,7 @@ struct GameState {
   float holdTicks = 0;
   float pollCounter = 0;
   std::string passKey;
+  float passKeyRepeat = 0;      // 1: the pass key is a held key's auto-repeat
   std::string lastClockText;
   float soundRateCounter = 0;
   float somethingStopped = 0;
@@ -219,6 +221,9 @@ struct GameState {
   std::string statusText;
   float statusColour = 15;
   float aimShowSeconds = 0;
+  std::string shownMessage;     // the message on row 1; empty under the score line
+  float shownColour = 15;
+  float shotLabelSeconds = 0;   // the shot-type label stands alone on row 1
 
   // ---- scenery captured from the loader's pictures
   float backdropColour = 0;

@@ -1,6 +1,8 @@
 // The information line, text row 1: a status message in the colour of whose
 // turn it is, or the score line with the totals, aim read-out, mode marks
-// and clock; the shots of the end on its right.
+// and clock; the shots of the end on its right, or the game's totals while
+// no end is in play. Nothing is ever printed over the characters of another
+// text: each text replaces the line, or goes where the line is blank.
 #include <string>
 
 #include "game/game.h"
@@ -10,6 +12,11 @@ namespace {
 
 constexpr size_t kStatusWidth = 43;
 const std::string kBlankLine(44, ' ');
+// The shot-type label from column 22: a message of up to 20 characters
+// (columns 2-21) leaves it room.
+constexpr int kLabelColumn = 22;
+constexpr size_t kRoomBeforeLabel = kLabelColumn - 2;
+constexpr float kLabelSeconds = 3;
 
 void printAt(int row, int col, int colour, const std::string& text) {
   kx::color(colour);
@@ -83,8 +90,14 @@ void showStatus() {
 void printStatus() {
   if (g.statusText.size() > kStatusWidth) g.statusText.resize(kStatusWidth);
   if (g.statusText.empty()) return;
+  // The message the shot-type label stands in for is said again on many
+  // passes (game over, the refresh at nine quiet seconds): the label stays.
+  if (g.shotLabelSeconds > 0 && g.statusText == g.shownMessage) return;
   printAt(1, 2, idx(g.statusColour), kBlankLine);
   printAt(1, 2, idx(g.statusColour), g.statusText);
+  g.shownMessage = g.statusText;
+  g.shownColour = g.statusColour;
+  g.shotLabelSeconds = 0;
   drawMessageFrame();
 }
 
@@ -100,12 +113,41 @@ void showScoreLine() {
   printAt(1, 10, 3, "Total");
   printAt(1, 2, 1, kx::usingForm("##", g.gameTotal[1]));
   printAt(1, 6, 4, kx::usingForm("##", g.gameTotal[4]));
+  g.shownMessage.clear();
+  g.shotLabelSeconds = 0;
   drawMessageFrame();
 }
 
+// The end's shots; once the end is over, void or the game won, the message
+// fills the line where the score line would show the totals, so they go here.
 void showEndShots() {
-  printAt(1, 46, 3, "Score");
-  printAt(1, 53, 1, kx::usingForm("##", g.endShots[1]));
-  printAt(1, 57, 4, kx::usingForm("##", g.endShots[4]));
+  const bool noEndInPlay = g.endOver == 1 || g.jackOut == 1 || g.gameOver == 1;
+  const auto& shots = noEndInPlay ? g.gameTotal : g.endShots;
+  printAt(1, 46, 3, noEndInPlay ? "Total" : "Score");
+  printAt(1, 53, 1, kx::usingForm("##", shots[1]));
+  printAt(1, 57, 4, kx::usingForm("##", shots[4]));
   drawMessageFrame();
+}
+
+// ENTER has just printed the shot-type label at column 22. Over the score
+// line's read-outs, or beside a short message, it stays there. A longer
+// message is not printed over: the label stands alone on the line for a few
+// seconds, and then the message comes back.
+void showShotLabel() {
+  if (g.shotLabelSeconds == 0 && g.shownMessage.size() <= kRoomBeforeLabel) return;
+  printAt(1, 2, 3, kBlankLine);
+  printAt(1, kLabelColumn, 3, "    [ " + g.shotLabels[idx(g.shotType)] + " ]   ");
+  drawMessageFrame();
+  g.shotLabelSeconds = kLabelSeconds;
+}
+
+// The message the label stood in for is shown again, unless the status
+// rules now give another (statusText keeps the old one where none applies).
+void shotLabelTick() {
+  if (g.shotLabelSeconds <= 0) return;
+  g.shotLabelSeconds -= 1;
+  if (g.shotLabelSeconds > 0) return;
+  g.statusText = g.shownMessage;
+  g.statusColour = g.shownColour;
+  showStatus();
 }

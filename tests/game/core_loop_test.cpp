@@ -262,6 +262,54 @@ TEST(MainLoop, AKeyLateInASwingReleasesTheBowlAndDoesNothingElse) {
   EXPECT_EQ(g.colouredBowls, coloured);
 }
 
+// Holding the delivery key: its auto-repeats are no second press. The swing
+// goes on through them and only a new press lets the bowl go; a repeat
+// never starts the next swing either.
+TEST(MainLoop, AutoRepeatsNeitherReleaseTheBowlNorStartASwing) {
+  readyEnd();
+  g.set.vs_pc = 0;
+  runPasses(3);
+  ASSERT_TRUE(kx::rt::pushKey(ext('H')));
+  runPasses(5);
+  ASSERT_EQ(g.deliveryHand, 1);
+  for (int i = 0; i < 10; ++i) {
+    ASSERT_TRUE(kx::rt::pushKey(ext('H'), true));
+    runPasses(2);
+  }
+  EXPECT_EQ(g.lastDelivered, 0) << "a repeat let the bowl go";
+  EXPECT_GT(g.weight, 45 + 0.55f * 20);
+  const float weight = g.weight;
+  ASSERT_TRUE(kx::rt::pushKey(ext('H')));
+  runPasses(1);
+  EXPECT_EQ(g.lastDelivered, 1);
+  EXPECT_FLOAT_EQ(g.lastWeight, weight + 0.55f) << "the weight of the whole hold, and one pass";
+
+  stopAll();
+  runPasses(3);
+  ASSERT_EQ(g.deliveryHand, 0);
+  ASSERT_TRUE(kx::rt::pushKey(ext('P'), true));  // still held from before
+  runPasses(1);
+  EXPECT_EQ(g.deliveryHand, 0);
+  ASSERT_TRUE(kx::rt::pushKey(ext('P')));
+  runPasses(1);
+  EXPECT_EQ(g.deliveryHand, -1);
+}
+
+// A target score lowered in the editor can end the game in the middle of an
+// end: the PC then never plays the bowl that would have been its turn.
+TEST(TurnControl, ThePcDoesNotBowlOnceTheGameIsOver) {
+  for (float over : {0.0f, 1.0f}) {
+    SCOPED_TRACE(over);
+    readyEnd();
+    g.set.vs_pc = 1;
+    g.set.pc_side = g.objects[1].colour;
+    g.gameOver = over;
+    g.idleSeconds = 4;
+    turnControl();
+    EXPECT_EQ(g.lastDelivered, over == 1 ? 0 : 1);
+  }
+}
+
 TEST(MainLoop, EveryDeliveryMarksPlayAsStarted) {
   // Human release.
   readyEnd();

@@ -182,14 +182,15 @@ TEST(JackOut, PastASidelineVoidsTheEnd) {
 TEST(CloseEnd, AddsTheShotsOnceFiveQuietSecondsAfterTheLastBowl) {
   const struct {
     const char* name;
-    float idle, nextBowl, endScored, demo;
+    float idle, nextBowl, endScored, demo, demoInEnd;
     float endOver, total4;
   } cases[] = {
-      {"four seconds: not yet", 4, 10, 1, 0, 0, 3},
-      {"five seconds: closes", 5, 10, 1, 0, 1, 5},
-      {"a bowl still to come", 9, 8, 1, 0, 0, 3},
-      {"head not yet evaluated", 9, 10, 0, 0, 0, 3},
-      {"demo mode never scores", 5, 10, 1, 1, 1, 3},
+      {"four seconds: not yet", 4, 10, 1, 0, 0, 0, 3},
+      {"five seconds: closes", 5, 10, 1, 0, 0, 1, 5},
+      {"a bowl still to come", 9, 8, 1, 0, 0, 0, 3},
+      {"head not yet evaluated", 9, 10, 0, 0, 0, 0, 3},
+      {"demo mode never scores", 5, 10, 1, 1, 1, 1, 3},
+      {"nor an end demo mode was on in", 5, 10, 1, 0, 1, 1, 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -200,6 +201,7 @@ TEST(CloseEnd, AddsTheShotsOnceFiveQuietSecondsAfterTheLastBowl) {
     g.nextBowl = c.nextBowl;
     g.endScored = c.endScored;
     g.demoMode = c.demo;
+    g.demoInEnd = c.demoInEnd;
     closeEnd();
     EXPECT_EQ(g.endOver, c.endOver);
     EXPECT_EQ(g.gameTotal[4], c.total4);

@@ -214,4 +214,75 @@ TEST(EndShots, ScoreAndBothSidesShots) {
   EXPECT_EQ(rowText(57, 2), " 0");
 }
 
+// With the end over, void or the game won, the message fills the line where
+// the score line shows the totals: the score area shows them instead.
+TEST(EndShots, TheTotalsWhenNoEndIsInPlay) {
+  const struct {
+    const char* name;
+    float endOver, jackOut, gameOver;
+    const char* shown;
+  } cases[] = {
+      {"in play", 0, 0, 0, "Score   2   1"},
+      {"end over", 1, 0, 0, "Total  12  19"},
+      {"jack out", 0, 1, 0, "Total  12  19"},
+      {"game won mid-end", 0, 0, 1, "Total  12  19"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    quietEnd(8);
+    g.endShots[1] = 2, g.endShots[4] = 1;
+    g.gameTotal[1] = 12, g.gameTotal[4] = 19;
+    g.endOver = c.endOver, g.jackOut = c.jackOut, g.gameOver = c.gameOver;
+    showEndShots();
+    EXPECT_EQ(rowText(46, 13), c.shown);
+  }
+}
+
+// The shot-type label (column 22 on) never covers a message: beside a short
+// one it stays, a long one gives it the line alone for three seconds, and
+// then the message comes back. Said again meanwhile (a won game says it every
+// pass), the same message leaves the label; a new one takes the line.
+TEST(ShotLabel, NeverPrintedOverAMessage) {
+  auto enter = [] {
+    g.passKey = "\r";
+    keyCommands();
+  };
+  quietEnd(3);
+  g.statusText = "Your bowl...";
+  printStatus();
+  enter();
+  EXPECT_EQ(statusOnScreen(), "Your bowl..." + std::string(12, ' ') + "[ DRIVE ]");
+  EXPECT_EQ(g.shotLabelSeconds, 0);
+
+  // The label's bracket falls in column 26.
+  const std::string alone = std::string(24, ' ') + "[ NORMAL ]";
+  g.statusText = "End over! (N)extend (R)esetGame";
+  printStatus();
+  enter();
+  EXPECT_EQ(statusOnScreen(), alone);
+  g.statusText = "End over! (N)extend (R)esetGame";
+  printStatus();
+  EXPECT_EQ(statusOnScreen(), alone) << "the same message again";
+  g.endOver = 1;
+  for (int second = 1; second <= 2; ++second) shotLabelTick();
+  EXPECT_EQ(statusOnScreen(), alone);
+  shotLabelTick();
+  EXPECT_EQ(statusOnScreen(), "End over! (N)extend (R)esetGame");
+
+  enter();
+  g.statusText = "Jack is out! replay... (N)extend!";
+  printStatus();
+  EXPECT_EQ(statusOnScreen(), "Jack is out! replay... (N)extend!") << "news takes the line";
+  EXPECT_EQ(g.shotLabelSeconds, 0);
+
+  // Over the score line the label takes the read-outs' place as always.
+  g.anyMoving = 1;
+  g.endOver = 0;
+  showStatus();
+  enter();
+  EXPECT_EQ(rowText(22, 16), "    [ NORMAL ]  ");
+  EXPECT_EQ(rowText(10, 5), "Total");
+  EXPECT_EQ(g.shotLabelSeconds, 0);
+}
+
 }  // namespace

@@ -251,4 +251,19 @@ TEST_F(Frame, WeightMeterIsRedrawnOnTheWorkPageWhenMarked) {
   kx::screen(0, 0);
 }
 
+// From the release until the next swing nobody marks the meter: it is on
+// every work page all the same, so no window or band sweeps it away and the
+// weight just bowled stays in sight on the visible page.
+TEST_F(Frame, WeightMeterOutlivesEverySweep) {
+  level(14);
+  g.weight = 45;
+  g.lastWeight = 80;
+  g.meterRedraw = 1;
+  renderFrame();
+  for (int frame = 0; frame < 3 * 13; ++frame) renderFrame();  // three sweeps, unmarked
+  EXPECT_EQ(kx::point(457, 341 - 2.8f * 35), 7) << "the last weight's outline";
+  EXPECT_EQ(kx::point(462, 341 - 2.8f * 22), 14) << "the reference line";
+  EXPECT_EQ(kx::point(462, 300), 2);
+}
+
 }  // namespace

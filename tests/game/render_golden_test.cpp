@@ -104,12 +104,12 @@ TEST_P(GoldenFrames, FrameMatchesTheOneCheckedByEye) {
 
 INSTANTIATE_TEST_SUITE_P(
     Views, GoldenFrames,
-    ::testing::Values(Golden{"mat", 1, 1, 0, 1, 0xf0d43ef831e9bc04},
-                      Golden{"halfway", 2, 1, 0, 1, 0xd06a9d2a343387aa},
-                      Golden{"jack4x", 3, 1, 0, 1, 0xb40577e0005d85d7},
-                      Golden{"follow4x", 4, 1, 0, 1, 0x1f6c757b67f5649d},
-                      Golden{"mat_otherend_night", 1, -1, 1, 4, 0x9afd97a226dd7cf9},
-                      Golden{"jack4x_otherend", 3, -1, 0, 2, 0xc47de120aa8a15bc}),
+    ::testing::Values(Golden{"mat", 1, 1, 0, 1, 0x156fc99a876c1b56},
+                      Golden{"halfway", 2, 1, 0, 1, 0xb6f61e440c6b10a3},
+                      Golden{"jack4x", 3, 1, 0, 1, 0x85cad740c341f7c9},
+                      Golden{"follow4x", 4, 1, 0, 1, 0x6389a2e86c048390},
+                      Golden{"mat_otherend_night", 1, -1, 1, 4, 0x8e32c8a18090e710},
+                      Golden{"jack4x_otherend", 3, -1, 0, 2, 0x6d6c83c08636af2e}),
     [](const ::testing::TestParamInfo<Golden>& i) { return std::string(i.param.name); });
 
 }  // namespace

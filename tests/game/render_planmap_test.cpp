@@ -1,6 +1,8 @@
 // Plan map marks and trails, the static parts, and the gauges.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/game/fixture.h"
 
 namespace {
@@ -247,6 +249,64 @@ TEST_F(PlanMap, RedrawRestoresMarksOverTheStaticParts) {
   EXPECT_EQ(kx::point(560, 60), 1);
   EXPECT_EQ(kx::point(562, 60), 1);
   EXPECT_EQ(o.drawnX, 562);
+}
+
+// The far ditch lies under the heading: a bowl or the jack there, with its
+// trail, shows only on the heading's background, and moving on puts the
+// heading back as it was, the rule under it included.
+TEST_F(PlanMap, MarksInTheFarDitchPassBehindTheHeading) {
+  // A heading of our own: background 3 with a letter stroke of 14 in
+  // column 560 and its frame line of 8 on row 1.
+  g.planHeader.w = 155;
+  g.planHeader.h = 16;
+  g.planHeader.px.assign(155 * 16, 3);
+  for (int y = 2; y <= 13; ++y) g.planHeader.px[static_cast<size_t>(y) * 155 + (560 - 483)] = 14;
+  for (int x = 0; x < 155; ++x) g.planHeader.px[155 + static_cast<size_t>(x)] = 8;
+  g.nextBowl = 1;
+  drawPlanStatic();
+  kx::Block heading;
+  kx::getBlock(483, 0, 637, 16, heading);
+  auto damage = [&] {
+    int n = 0;
+    for (int y = 0; y <= 16; ++y)
+      for (int x = 483; x <= 637; ++x) {
+        const int was = heading.px[static_cast<size_t>(y) * 155 + (x - 483)];
+        if (was != 3) n += kx::point(x, y) != was;
+      }
+    return n;
+  };
+
+  const struct {
+    int object;
+    float x, y;
+  } cases[] = {{3, 560, 7}, {3, 561, 14}, {3, 600, 1}, {0, 560, 10}, {0, 560, 16}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "object " << c.object << " at " << c.x << "," << c.y);
+    RinkObject& o = c.object == 0 ? g.objects[0] : bowl(c.object, c.x, c.y + 6, 1);
+    if (c.object == 0) {
+      o = RinkObject{};
+      o.colour = 15;
+      o.x = o.drawnX = o.prevDrawnX = c.x;
+      o.y = o.drawnY = o.prevDrawnY = c.y + 6;
+      o.speed = 3;
+    }
+    drawMark(c.object);
+    o.y = c.y;  // it runs on into the ditch
+    drawMark(c.object);
+    EXPECT_EQ(damage(), 0);
+    const int mark = c.object == 0 ? 15 : 9;
+    const bool onALine = c.y == 1 || c.y == 16;
+    EXPECT_EQ(kx::point(c.x + 1, c.y), onALine ? 8 : mark) << "shown on the background only";
+    o.x = o.prevDrawnX = 520;  // it leaves: where its mark was, the heading is back
+    o.y = o.prevDrawnY = 200;
+    drawMark(c.object);
+    EXPECT_EQ(damage(), 0);
+    for (int y = static_cast<int>(c.y) - 2; y <= std::min(16, static_cast<int>(c.y) + 2); ++y)
+      for (int x = static_cast<int>(c.x) - 2; x <= static_cast<int>(c.x) + 2; ++x)
+        if (y >= 0) {
+          EXPECT_EQ(kx::point(x, y), heading.px[static_cast<size_t>(y) * 155 + (x - 483)]) << x << "," << y;
+        }
+  }
 }
 
 }  // namespace
