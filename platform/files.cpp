@@ -140,22 +140,31 @@ bool isTempOf(const std::string& entry, const std::string& base) {
          entry[1 + base.size()] == '.' && entry.compare(n - 4, 4, ".tmp") == 0;
 }
 
+// The mode the saved file gets: that of the regular file it replaces, else
+// that of any new file (the player's umask decides who may read it).
+mode_t savedMode(const std::string& target) {
+  struct stat st;
+  if (::lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 0777;
+  const mode_t mask = ::umask(0);  // the only way to learn it; no other thread makes files
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
 // A new temporary file for `target`, made by us and by no one else: it
 // cannot exist before (O_EXCL) and cannot be a link (O_NOFOLLOW), so a
-// planted name only makes us try another. It takes the target's mode when
-// the target is a regular file, else it stays private.
+// planted name only makes us try another. It starts private and then takes
+// the mode the saved file is to have.
 int createTemp(const std::string& target, std::string& tmp) {
   std::string dir, base;
   splitPath(target, dir, base);
-  struct stat st;
-  const bool regular = ::lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  const mode_t mode = savedMode(target);
   for (int attempt = 0; attempt < 100; ++attempt) {
     tmp = tempName(dir, base, randomSuffix());
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return -1;
-    // Some folders (FAT) keep no modes: the file is still ours and private.
-    if (regular) (void)::fchmod(fd, st.st_mode & 0777);
+    // Some folders (FAT) keep no modes: the file then stays as it was made.
+    (void)::fchmod(fd, mode);
     return fd;
   }
   errno = EEXIST;

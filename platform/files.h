@@ -13,6 +13,8 @@
 // writes through a link: it replaces the link itself with the saved file, so
 // nothing outside the folder changes. Temporary files get a name no one can
 // plant in advance: a new one every time, created only if it did not exist.
+// A saved file keeps the mode of the one it replaces; a new one gets the
+// mode any new file of the player gets.
 #pragma once
 
 #include <cstdint>

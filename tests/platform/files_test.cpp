@@ -436,14 +436,18 @@ TEST_F(FilesTest, ASaveReplacesALinkAtItsNameAndLeavesWhatItNamed) {
   }
 }
 
-// A replaced file keeps its mode; a new one, and one that stood in for a
-// link, is the player's alone.
+// A replaced file keeps its mode; a new one, and one that stands in for a
+// link, gets the mode the player's umask gives new files.
 TEST_F(FilesTest, SavesKeepTheModeOfTheFileTheyReplace) {
   struct Case {
     int before;  // -1: no file, -2: a link
+    mode_t umask;
     int after;
-  } cases[] = {{0644, 0644}, {0640, 0640}, {0604, 0604}, {0600, 0600}, {-1, 0600}, {-2, 0600}};
+  } cases[] = {{0644, 077, 0644}, {0640, 0, 0640}, {0604, 022, 0604}, {0600, 0, 0600},
+               {-1, 022, 0644}, {-1, 077, 0600}, {-1, 027, 0640}, {-2, 022, 0644}, {-2, 077, 0600}};
+  const mode_t old = umask(0);
   for (const Case& c : cases) {
+    umask(c.umask);
     for (bool asText : {false, true}) {
       fs::remove("F.TXT");
       fs::remove("target");
@@ -459,9 +463,11 @@ TEST_F(FilesTest, SavesKeepTheModeOfTheFileTheyReplace) {
       ASSERT_TRUE(save("F.TXT", "new", asText));
       struct stat st;
       ASSERT_EQ(lstat("F.TXT", &st), 0);
-      EXPECT_EQ(st.st_mode & 07777, mode_t(c.after)) << std::oct << c.before << (asText ? " as text" : "");
+      EXPECT_EQ(st.st_mode & 07777, mode_t(c.after))
+          << std::oct << c.before << " umask " << c.umask << (asText ? " as text" : "");
     }
   }
+  umask(old);
 }
 
 // A save that cannot land says so, with errno telling why, and leaves the
