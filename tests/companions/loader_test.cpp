@@ -372,15 +372,13 @@ TEST(Loader, MissingOrTinyBitmapIsReportedOnBothPages) {
 }
 
 TEST(Loader, FailedCheckOfSceneZeroWarnsUntilTilde) {
-  enum class Damage { Scene, NoCheckFile, ShortCheckFile };
-  for (Damage d : {Damage::Scene, Damage::NoCheckFile, Damage::ShortCheckFile}) {
+  enum class Damage { Scene, ShortCheckFile };
+  for (Damage d : {Damage::Scene, Damage::ShortCheckFile}) {
     const std::string dir = sceneFolder();
     if (d == Damage::Scene) {
       std::string scene = kScene;
       scene.replace(scene.find("307,170,4,0"), 11, "307,170,5,0");
       writeFile(dir + "/KXSWAD.KXB", scene);
-    } else if (d == Damage::NoCheckFile) {
-      unlink((dir + "/KXloader.dat").c_str());
     } else {
       writeFile(dir + "/KXloader.dat", readFile(dir + "/KXloader.dat").substr(0, 5000));
     }
@@ -394,6 +392,23 @@ TEST(Loader, FailedCheckOfSceneZeroWarnsUntilTilde) {
     EXPECT_EQ(s.row(1, 10).substr(11, 56), "Please Re-Download the original at a DU-Viviz website...");
     EXPECT_EQ(s.cell(0, 1, 2), kDoneMark);  // written before the warning
     EXPECT_FALSE(exists(dir + "/after.txt")) << "\"~\" ends the warning";
+  }
+}
+
+// A check file that is missing is a missing file, for every scene: the
+// run-time error names it on the page shown, and no tampering warning waits
+// for "~" with no hint.
+TEST(Loader, MissingCheckFileIsARunTimeErrorNamingIt) {
+  for (const char* tail : {"@  0", "@  1"}) {
+    SCOPED_TRACE(tail);
+    const std::string dir = sceneFolder();
+    unlink((dir + "/KXloader.dat").c_str());
+    if (std::string(tail) == "@  1") kxtest::copyFromDist(dir, "KX-SCN01.BMP");
+    EXPECT_EQ(kxtest::runProgram(dir, "kxloader", {tail}, "wait 5\nkey ~\nwait 5\n"), 2);
+    const Snapshot s = kxtest::readSnapshot(dir, "final");
+    ASSERT_TRUE(s.ok);
+    EXPECT_TRUE(s.pageHas(s.visible, "Error 53 at pgm-ctr:open KXloader.dat"));
+    EXPECT_FALSE(s.pageHas(0, "illegaly modified") || s.pageHas(1, "illegaly modified"));
   }
 }
 
