@@ -19,7 +19,7 @@ using e2e::Session;
 const std::string kStart = "wait 5\nkey space\nwaitfor Press [ F1 ]\nwait 30\n";
 const std::string kBowl = "key up\nwait 56\nkey up\nwait 20\n";
 
-enum Field { kScore1 = 8, kScore4 = 9, kEndScore = 15 };
+enum Field { kScore1 = 8, kScore4 = 9, kEndScore = 15, kGrassSpeed = 25 };
 
 float field(const std::vector<float>& rec, int pos) {
   return rec.size() >= static_cast<size_t>(pos) ? rec[pos - 1] : -999;
@@ -135,7 +135,9 @@ TEST(Demo, AnEndBegunInDemoModeNeverCounts) {
 TEST(PlanMap, BowlsInTheFarDitchLeaveTheHeadingWhole) {
   // Held to the greatest weight the bowl runs into the far ditch, which lies
   // under the heading: the mark shows only between the heading's letters.
+  // A fast green of its own, not a random one, makes sure of the ditch.
   Session run("heading");
+  run.saveSettings(shippedWith({{kGrassSpeed, 100}}));
   ASSERT_EQ(run.play("kxbowls", kStart + "snap start\nhold up 400\nwait 800\nsnap ditch\n"), 0)
       << run.stderrText();
   const Pixels before = run.pagePixels("start"), after = run.pagePixels("ditch");
