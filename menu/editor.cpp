@@ -49,7 +49,7 @@ void drawTableRows() {
     if (r.kind == 1) {
       printAt(screenRow, 2, selected ? 7 : 8, r.label);
       printAt(screenRow, 64, selected ? 7 : 6,
-              " " + kx::usingForm("##############", r.value));
+              kx::usingForm(" ##############", r.value));
       printAt(screenRow, 63, 8, std::string(1, static_cast<char>(r.marker)));
     } else if (r.kind == 4) {
       printAt(screenRow, 2, selected ? 7 : 2, r.label);

@@ -75,12 +75,13 @@ std::string magnitudeText(float v) {
       out = s;
       out.append(size_t(d.exp10 + 1 - n), '0');
     } else {
-      out = s.substr(0, size_t(d.exp10 + 1)) + "." + s.substr(size_t(d.exp10 + 1));
+      out = s.substr(0, size_t(d.exp10 + 1));
+      out.append(".").append(s, size_t(d.exp10 + 1));
     }
     return out;
   }
   out = s.substr(0, 1);
-  if (n > 1) out += "." + s.substr(1);
+  if (n > 1) out.append(".").append(s, 1);
   char e[16];
   std::snprintf(e, sizeof e, "E%c%02d", d.exp10 < 0 ? '-' : '+', std::abs(d.exp10));
   return out + e;
@@ -91,16 +92,20 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
+// Signs are appended, never inserted in front: gcc 12 misreads an insert at
+// the front of a temporary as an overlapping copy (-Wrestrict).
 std::string numToText(float v) {
   v = finiteOrClamped(v);
-  return (v < 0 ? "-" : " ") + magnitudeText(v);
+  std::string out(1, v < 0 ? '-' : ' ');
+  return out.append(magnitudeText(v));
 }
 
 std::string printForm(float v) { return numToText(v) + " "; }
 
 std::string writeForm(float v) {
   v = finiteOrClamped(v);
-  return v < 0 ? "-" + magnitudeText(v) : magnitudeText(v);
+  std::string out(v < 0 ? 1 : 0, '-');
+  return out.append(magnitudeText(v));
 }
 
 float textToNum(std::string_view s) {
@@ -167,12 +172,15 @@ std::string usingForm(std::string_view mask, float v) {
   intDigits = firstNonZero == std::string::npos ? "" : intDigits.substr(firstNonZero);
   bool negative = v < 0 && (!intDigits.empty() || fracDigits.find_first_not_of('0') != std::string::npos);
 
-  std::string field = (negative ? "-" : "") + intDigits;
+  std::string field(negative ? 1 : 0, '-');
+  field += intDigits;
   if (intDigits.empty() && int(field.size()) < intPlaces) field += '0';
-  if (intDigits.empty() && !point && field.empty()) field = "0";
-  if (int(field.size()) < intPlaces) field.insert(0, size_t(intPlaces) - field.size(), ' ');
-  if (point) field += "." + fracDigits;
-  return std::string(mask.substr(0, start)) + field + std::string(mask.substr(end));
+  if (intDigits.empty() && !point && field.empty()) field += '0';
+  std::string out(mask.substr(0, start));
+  if (int(field.size()) < intPlaces) out.append(size_t(intPlaces) - field.size(), ' ');
+  out += field;
+  if (point) out.append(".").append(fracDigits);
+  return out.append(mask.substr(end));
 }
 
 float cint(float v) { return std::nearbyint(v); }

@@ -142,7 +142,7 @@ std::string snapshotText() {
   ConsoleState& s = con();
   std::string t = "visible " + std::to_string(s.visiblePage) + " active " +
                   std::to_string(s.activePage) + "\npalette";
-  for (int i = 0; i < 16; ++i) t += " " + std::to_string(s.palette[i]);
+  for (int i = 0; i < 16; ++i) t.append(" ").append(std::to_string(s.palette[i]));
   t += "\n";
   for (int page = 0; page < kPages; ++page) {
     t += "page " + std::to_string(page) + "\n";

@@ -21,7 +21,7 @@ namespace {
 using namespace scenegen;
 
 std::string sceneName(int n) {
-  char name[16];
+  char name[32];  // room for any int, so the name is never cut
   std::snprintf(name, sizeof name, "KX-SCN%02d.BMP", n);
   return name;
 }

@@ -135,32 +135,44 @@ Snapshot readSnapshot(const std::string& dir, const std::string& name) {
   return s;
 }
 
+namespace {
+
+// The setjmp stays in here, apart from the caller's fopen and fclose: a jump
+// back past an fclose in the same function is what the compiler rightly
+// warns of. The rows libpng fills belong to the caller.
+bool readIndexedPage(std::FILE* f, std::vector<png_bytep>& rows) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  png_init_io(png, f);
+  png_read_info(png, info);
+  if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE || png_get_bit_depth(png, info) != 8 ||
+      png_get_image_width(png, info) != 640 || png_get_image_height(png, info) != 350) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  png_read_image(png, rows.data());
+  png_destroy_read_struct(&png, &info, nullptr);
+  return true;
+}
+
+}  // namespace
+
 Pixels readPixels(const std::string& dir, const std::string& name, int page) {
   Pixels p;
   const std::string path = dir + "/" + name + "." + std::to_string(page) + ".png";
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return p;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
-    return Pixels{};
-  }
-  png_init_io(png, f);
-  png_read_info(png, info);
-  const bool indexed = png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE &&
-                       png_get_bit_depth(png, info) == 8 && png_get_image_width(png, info) == 640 &&
-                       png_get_image_height(png, info) == 350;
-  if (indexed) {
-    p.px.resize(640 * 350);
-    std::vector<png_bytep> rows(350);
-    for (int y = 0; y < 350; ++y) rows[size_t(y)] = p.px.data() + size_t(y) * 640;
-    png_read_image(png, rows.data());
-    p.ok = true;
-  }
-  png_destroy_read_struct(&png, &info, nullptr);
+  p.px.resize(640 * 350);
+  std::vector<png_bytep> rows(350);
+  for (int y = 0; y < 350; ++y) rows[size_t(y)] = p.px.data() + size_t(y) * 640;
+  p.ok = readIndexedPage(f, rows);
   std::fclose(f);
+  if (!p.ok) p.px.clear();
   return p;
 }
 

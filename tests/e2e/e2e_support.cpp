@@ -222,6 +222,34 @@ bool Session::exists(const std::string& name) const { return fs::exists(path(nam
 std::string Session::read(const std::string& name) const { return slurp(path(name)); }
 void Session::write(const std::string& name, const std::string& text) const { spit(path(name), text); }
 
+namespace {
+
+// The setjmp stays in here, apart from the caller's fopen and fclose: a jump
+// back past an fclose in the same function is what the compiler rightly
+// warns of. What libpng fills lives in the caller's vectors.
+bool readPngIndices(std::FILE* f, std::vector<unsigned char>& px, std::vector<png_bytep>& rows) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  png_init_io(png, f);
+  png_read_info(png, info);
+  png_set_packing(png);
+  const size_t w = png_get_image_width(png, info);
+  const size_t h = png_get_image_height(png, info);
+  px.assign(w * h, 0);
+  rows.resize(h);
+  for (size_t y = 0; y < h; ++y) rows[y] = px.data() + y * w;
+  png_read_image(png, rows.data());
+  png_destroy_read_struct(&png, &info, nullptr);
+  return true;
+}
+
+}  // namespace
+
 std::vector<unsigned char> Session::pagePixels(const std::string& snapName, int page) const {
   std::vector<unsigned char> px;
   std::string file = path("snaps/" + snapName + "." + std::to_string(page) + ".png");
@@ -231,25 +259,13 @@ std::vector<unsigned char> Session::pagePixels(const std::string& snapName, int 
     ADD_FAILURE() << "cannot read " << file;
     return px;
   }
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
+  std::vector<png_bytep> rows;
+  const bool ok = readPngIndices(f, px, rows);
+  std::fclose(f);
+  if (!ok) {
     ADD_FAILURE() << "bad png " << file;
     return {};
   }
-  png_init_io(png, f);
-  png_read_info(png, info);
-  png_set_packing(png);
-  int w = static_cast<int>(png_get_image_width(png, info));
-  int h = static_cast<int>(png_get_image_height(png, info));
-  px.assign(static_cast<size_t>(w) * h, 0);
-  std::vector<png_bytep> rows(h);
-  for (int y = 0; y < h; ++y) rows[y] = px.data() + static_cast<size_t>(y) * w;
-  png_read_image(png, rows.data());
-  png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(f);
   return px;
 }
 

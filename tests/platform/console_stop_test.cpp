@@ -149,8 +149,9 @@ TEST(ConsoleSignals, EachEndsTheRunAsTheWindowsCloseDoes) {
       kill(run.pid(), sig);
       EXPECT_EQ(run.finish(20), 0) << run.err();
       EXPECT_TRUE(std::filesystem::exists(dir / "final.txt"));  // the program's own end
-      if (std::string(mode) == "idlechild")
+      if (std::string(mode) == "idlechild") {
         EXPECT_NE(run.out().find("child status=0\n"), std::string::npos) << run.out();
+      }
     }
   }
 }
