@@ -1,28 +1,29 @@
-// Speaker tones, beeps and FM register writes.
+// The sound device of the top-level program: SDL's audio callback mixes a
+// band-limited (polyBLEP) square wave for the speaker, whose tones play one
+// after another like the BASIC music queue, with AdPlug's OPL2 emulator,
+// whose time advances with the samples it renders. The mixer runs on SDL's
+// audio thread; the main thread touches it only with the device locked,
+// when it drains the shared sound ring (from waitFrame(), and while it waits
+// for a child).
 //
-// Any program of the run queues its events in the shared console's sound
-// ring; only the top-level program owns the sound device and drains the ring
-// (from waitFrame(), and while it waits for a child) into its mixer. The
-// mixer runs in SDL's audio callback on SDL's thread: a band-limited
-// (polyBLEP) square wave for the speaker, whose tones play one after another
-// like the BASIC music queue, plus AdPlug's OPL2 emulator, whose time advances
-// with the samples it renders. The main thread touches the mixer only with
-// the device locked.
-//
-// KX_SOUNDLOG: every program appends its own events, one whole line per
-// write() on an O_APPEND descriptor, so lines of parent and child never mix.
+// A machine without sound starts quietly: whatever the sound libraries
+// print while SDL looks for a device is kept off the terminal, and one line
+// says that sound is off.
 #include <SDL.h>
 #include <adplug/emuopl.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "console_runtime.h"
 #include "console_state.h"
 #include "platform.h"
+#include "window_device.h"
 
 namespace kx {
 namespace {
@@ -51,7 +52,6 @@ struct Mixer {
   int fmBufFrames = 0;
 };
 Mixer mix;
-int soundLogFd = -1;
 
 double polyBlep(double t, double dt) {
   if (t < dt) {
@@ -134,54 +134,30 @@ void apply(const SoundEvent& e) {
   }
 }
 
-void logLine(const std::string& what) {
-  if (soundLogFd < 0) return;
-  std::string line = std::to_string(con().frames) + " " + what + "\n";
-  ssize_t n = write(soundLogFd, line.data(), line.size());
-  (void)n;
+// Runs `open` with the process's stderr pointed at a scratch file, so that
+// the chatter of the sound libraries (alsa-lib prints its failures itself)
+// never reaches the player's terminal. Nothing else writes at this point of
+// the start.
+template <typename F>
+auto quietly(F open) {
+  std::fflush(stderr);
+  const int saved = fcntl(2, F_DUPFD_CLOEXEC, 10);
+  const int scratch = memfd_create("kx-sound-chatter", MFD_CLOEXEC);
+  const bool swapped = saved >= 0 && scratch >= 0 && dup2(scratch, 2) == 2;
+  auto result = open();
+  std::fflush(stderr);
+  if (swapped) dup2(saved, 2);
+  if (saved >= 0) close(saved);
+  if (scratch >= 0) close(scratch);
+  return result;
 }
 
-// Queues the event for the top-level mixer; dropped when nobody mixes or the
-// ring is full (sound must never block a program).
-void push(const SoundEvent& e) {
-  ConsoleState& s = con();
-  if (!rt::loadShared(s.audioOpen)) return;
-  uint32_t head = s.soundHead.load(std::memory_order_relaxed);
-  uint32_t tail = s.soundTail.load(std::memory_order_acquire);
-  if (head - tail >= uint32_t(kSoundQueueSize)) return;
-  s.sound[head % kSoundQueueSize] = e;
-  s.soundHead.store(head + 1, std::memory_order_release);
-  if (isTopLevel()) rt::soundDrain();
-}
-
-std::string decimals(float v, bool keepOne) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.3f", double(v));
-  std::string t = buf;
-  while (!t.empty() && t.back() == '0') t.pop_back();
-  if (!t.empty() && t.back() == '.') {
-    if (keepOne) t += '0';
-    else t.pop_back();
+SDL_AudioDeviceID openDevice(SDL_AudioSpec& have, std::string& why) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    why = SDL_GetError();
+    return 0;
   }
-  if (t == "-0" || t == "-0.0") t.erase(0, 1);
-  return t;
-}
-
-}  // namespace
-
-namespace rt {
-
-std::string ticksText(float ticks) { return decimals(ticks, true); }
-std::string hzText(float hz) { return decimals(hz, false); }
-
-void soundLogOpen(const char* path) {
-  soundLogFd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (soundLogFd < 0) std::fprintf(stderr, "cannot open the sound log %s\n", path);
-}
-
-void audioStart() {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
-  SDL_AudioSpec want {}, have {};
+  SDL_AudioSpec want {};
   want.freq = 48000;
   want.format = AUDIO_S16SYS;
   want.channels = 1;
@@ -189,7 +165,22 @@ void audioStart() {
   want.callback = audioCallback;
   SDL_AudioDeviceID dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (dev == 0) {
+    why = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  return dev;
+}
+
+}  // namespace
+
+namespace rt::sdl {
+
+void audioStart() {
+  SDL_AudioSpec have {};
+  std::string why;
+  SDL_AudioDeviceID dev = quietly([&] { return openDevice(have, why); });
+  if (dev == 0) {
+    std::fprintf(stderr, "Sound is off: no sound device (%s).\n", why.c_str());
     return;
   }
   mix.rate = have.freq;
@@ -233,23 +224,6 @@ void soundDrain() {
   s.soundTail.store(tail, std::memory_order_release);
 }
 
-}  // namespace rt
-
-void tone(float hz, float durationTicks) {
-  logLine("tone " + rt::hzText(hz) + " " + rt::ticksText(durationTicks));
-  push(SoundEvent{SoundKind::Tone, 0, 0, 0, hz, durationTicks});
-}
-
-void beep() {
-  logLine("beep");
-  push(SoundEvent{SoundKind::Beep, 0, 0, 0, 0.0f, 0.0f});
-}
-
-void fmWrite(int reg, int value) {
-  reg &= 0xFF;
-  value &= 0xFF;
-  logLine("fm " + std::to_string(reg) + " " + std::to_string(value));
-  push(SoundEvent{SoundKind::Fm, uint8_t(reg), uint8_t(value), 0, 0.0f, 0.0f});
-}
+}  // namespace rt::sdl
 
 }  // namespace kx

@@ -2,7 +2,7 @@
 // folder of the running executable (never PATH, never a shell) with the tail
 // "/ 592031" as its one argument, handing it the console as descriptor 3
 // (KX_CONSOLE_FD=3). The parent waits; with a window it keeps showing the
-// shared visible page at 70 frames a second, feeds window keys into the
+// shared visible page as the child draws it, feeds window keys into the
 // shared keyboard and mixes the child's sound events meanwhile.
 //
 // The child is forked by hand rather than spawned so that it can ask, before
@@ -162,13 +162,18 @@ int pidfdOpen(pid_t pid) {
 #endif
 }
 
-// Sleeps until the child ends (its pidfd turns readable), a signal comes,
-// or `ns` have passed. Without a pidfd it looks again every 2 ms.
-void awaitChild(int pidfd, int64_t ns) {
-  int ms = int(std::clamp<int64_t>((ns + 999999) / 1000000, 0, 1000));
-  if (pidfd < 0) ms = std::min(ms, 2);
-  struct pollfd p {pidfd, POLLIN, 0};
-  poll(pidfd >= 0 ? &p : nullptr, pidfd >= 0 ? 1 : 0, ms);
+// Sleeps until the child ends (its pidfd turns readable), window input
+// comes (`eventFd`), a signal comes, or `ns` have passed. Without a pidfd it
+// looks again every 2 ms.
+void awaitChild(int pidfd, int eventFd, int64_t ns) {
+  if (pidfd < 0) ns = std::min<int64_t>(ns, 2000000);
+  ns = std::clamp<int64_t>(ns, 0, 1000000000LL);
+  struct pollfd p[2];
+  int n = 0;
+  if (pidfd >= 0) p[n++] = pollfd{pidfd, POLLIN, 0};
+  if (eventFd >= 0) p[n++] = pollfd{eventFd, POLLIN, 0};
+  struct timespec ts {time_t(ns / 1000000000LL), long(ns % 1000000000LL)};
+  ppoll(n ? p : nullptr, nfds_t(n), &ts, nullptr);
 }
 
 // The steps of ending a child that was asked to go.
@@ -196,17 +201,24 @@ int64_t pressChild(pid_t pid, ChildStop& stop, int64_t now, int64_t grace) {
   return (stop.termSent ? killAt : termAt) - now;
 }
 
-// Waits for the child. A parent with a window keeps the console alive; a
-// close or a terminating signal that comes meanwhile makes sure the child
-// ends (a close that was there before the child started is the game's own
-// exit, whose save the child is making).
+// Waits for the child. A parent with a window keeps the console alive: it
+// takes window input as it comes (a key reaches the child at once), and
+// shows each frame as soon as the child has drawn it, looking every 2 ms
+// (and at 70 frames a second while the child draws without waiting). A close
+// or a terminating signal that comes meanwhile makes sure the child ends (a
+// close that was there before the child started is the game's own exit,
+// whose save the child is making).
 int waitChild(pid_t pid) {
+  constexpr int64_t kLookNs = 2000000;
   const int pidfd = pidfdOpen(pid);
   const bool closedBefore = closeRequested();
   const unsigned signalsBefore = rt::terminateSignals();
   const int64_t grace = killGraceNs();
+  const bool window = rt::windowOpen();
+  const int eventFd = window ? rt::windowEventFd() : -1;
   ChildStop stop;
-  int64_t nextFrame = rt::monotonicNs();
+  int64_t nextFrame = rt::monotonicNs() + rt::kFrameNs;
+  uint32_t drawn = __atomic_load_n(&con().framesDrawn, __ATOMIC_ACQUIRE);
   int code = 1;
   for (;;) {
     int status = 0;
@@ -221,18 +233,20 @@ int waitChild(pid_t pid) {
         ((closeRequested() && !closedBefore) || rt::terminateSignals() != signalsBefore))
       stop.askedNs = now;
     int64_t sleepNs = pressChild(pid, stop, now, grace);
-    if (rt::windowOpen()) {
-      if (now >= nextFrame) {
-        rt::windowPump();
+    if (window) {
+      rt::windowPump();
+      const uint32_t drawnNow = __atomic_load_n(&con().framesDrawn, __ATOMIC_ACQUIRE);
+      if (drawnNow != drawn || now >= nextFrame) {
         rt::windowPresent(false);
         rt::soundDrain();
+        drawn = drawnNow;
         nextFrame = std::max(nextFrame + rt::kFrameNs, now);
       }
-      sleepNs = std::min(sleepNs, nextFrame - now);
+      sleepNs = std::min({sleepNs, nextFrame - now, kLookNs});
     } else {
       sleepNs = std::min<int64_t>(sleepNs, 50000000LL);  // a close from the child's script
     }
-    awaitChild(pidfd, sleepNs);
+    awaitChild(pidfd, eventFd, sleepNs);
   }
   if (pidfd >= 0) close(pidfd);
   return code;

@@ -270,17 +270,45 @@ void createConsole() {
   clockFromEnvironment(*s);
 }
 
-bool wantWindow() {
+enum class Video { Window, None, Nowhere };
+
+// KX_VIDEO as set, else a window wherever there is a display. A run with
+// neither a display nor a key script would be one nobody can see or drive.
+Video videoWanted() {
   const char* v = std::getenv("KX_VIDEO");
   if (v && *v) {
-    if (std::strcmp(v, "window") == 0) return true;
+    if (std::strcmp(v, "window") == 0) return Video::Window;
     if (std::strcmp(v, "none") != 0)
       std::fprintf(stderr, "KX_VIDEO \"%s\" is neither window nor none; running without a window\n", v);
-    return false;
+    return Video::None;
   }
   const char* x = std::getenv("DISPLAY");
   const char* w = std::getenv("WAYLAND_DISPLAY");
-  return (x && *x) || (w && *w);
+  if ((x && *x) || (w && *w)) return Video::Window;
+  const char* keys = std::getenv("KX_KEYS");
+  return keys && *keys ? Video::None : Video::Nowhere;
+}
+
+std::string programName(char** argv) {
+  std::string name = argv && argv[0] ? argv[0] : "kxbowls";
+  size_t slash = name.rfind('/');
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+// Opens the window the run asked for, or says in one line why there is
+// none and ends: the game never runs unseen.
+void openWindow(char** argv) {
+  Video video = videoWanted();
+  if (video == Video::None) return;
+  std::string why = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+  if (video == Video::Window && rt::windowStart(why)) {
+    g.window = true;
+    rt::audioStart();
+    return;
+  }
+  std::fprintf(stderr, "%s: no window (%s); KX_VIDEO=none runs it without one.\n",
+               programName(argv).c_str(), why.c_str());
+  std::exit(1);
 }
 
 // A terminating signal takes the road of the window's close: the flag every
@@ -365,10 +393,7 @@ void consoleStart(int argc, char** argv) {
   catchTerminateSignals();
   if (!g.topLevel) watchParent();
   if (g.topLevel) {
-    if (wantWindow()) {
-      g.window = rt::windowStart();
-      if (g.window) rt::audioStart();
-    }
+    openWindow(argv);
     std::atexit(atExit);
   }
   if (const char* keys = std::getenv("KX_KEYS"); keys && *keys) {
@@ -449,6 +474,10 @@ bool lockGameFolder() {
 
 void waitFrame() {
   ConsoleState& s = con();
+  // What the frame drew is shown now, not after the wait: a child's frame
+  // by its parent, which watches this count.
+  if (g.window) rt::windowPresent(false);
+  __atomic_add_fetch(&s.framesDrawn, 1, __ATOMIC_RELEASE);
   if (s.virtualClock) {
     s.frames += 1;
   } else {
@@ -456,17 +485,19 @@ void waitFrame() {
     int64_t deadline = s.realStartNs + next * rt::kFrameNs;
     int64_t now = rt::monotonicNs();
     if (now < deadline) {
-      rt::sleepUntilNs(deadline);
+      // A key typed meanwhile ends the wait early: the program reads it at
+      // once, as a program polling the BIOS would, and the next frame
+      // keeps to the timeline.
+      if (g.window) rt::windowSleepUntil(deadline);
+      else if (!g.topLevel) rt::sleepUntilKey(deadline);
+      else rt::sleepUntilNs(deadline);
       s.frames = next;
     } else {  // late: catch up with the timeline instead of sleeping
       int64_t elapsed = (now - s.realStartNs) / rt::kFrameNs;
       s.frames = elapsed > next ? elapsed : next;
     }
   }
-  if (g.window) {
-    rt::windowPump();
-    rt::windowPresent(false);
-  }
+  if (g.window) rt::windowPump();
   if (g.topLevel) rt::soundDrain();
   else noticeOrphan();
   if (g.script) rt::scriptStep();

@@ -39,6 +39,9 @@ inline void storeShared(int32_t& v, int32_t x) { __atomic_store_n(&v, x, __ATOMI
 // auto-repeat of a held key rather than a new press.
 bool pushKey(std::string_view bytes, bool repeat = false);
 bool keyQueueEmpty();
+// Sleeps until CLOCK_MONOTONIC reaches `deadlineNs`, or (true) until a new
+// key is pushed by any program of the run: a child sees a window key at once.
+bool sleepUntilKey(int64_t deadlineNs);
 void setShift(int byte);
 
 // --------------------------------------------------------------- script.cpp
@@ -81,24 +84,51 @@ std::string indexedPng(const uint8_t* page, const uint8_t palette[16]);
 // 24-bit RGB PNG from ARGB8888 pixels (window shots).
 std::string rgbPng(const uint32_t* argb, int w, int h, int pitchPixels);
 
-// --------------------------------------------------------------- window.cpp
+// --------------------------------------------------------------- device.cpp
+//
+// The window and the sound device. Only the game's own programs link them
+// (kxplatform_window, which installs its table before main()); every other
+// program runs on the console without SDL, so a companion starts at once.
+// Without a device these calls do nothing, and windowStart() says why.
 
-bool windowStart();  // false: no window could be opened (run headless)
+struct Device {
+  bool (*windowStart)(std::string& why);
+  void (*windowStop)();
+  void (*windowPump)();
+  void (*windowPresent)(bool force);
+  bool (*windowShot)(const std::string& path);
+  int (*windowEventFd)();  // readable when window input may be waiting; -1: none
+  void (*audioStart)();
+  void (*audioStop)();
+  void (*soundDrain)();
+};
+// Called once, from a static initialiser of the device's library.
+bool installDevice(const Device* device);
+bool hasDevice();
+
+// false (and why) when no window could be opened.
+bool windowStart(std::string& why);
 void windowStop();
-// Takes the window's events: close, Alt+Enter, and keys and shift state
-// into the shared console unless the key script owns the keyboard.
+// Takes the window's events: close, full screen, scaling, and keys and
+// shift state into the shared console unless the key script owns the
+// keyboard.
 void windowPump();
 // Shows the visible page; skipped when nothing changed unless forced.
 void windowPresent(bool force);
-// Renders the visible page and writes what the window shows as PNG.
+// Writes what the window shows as PNG.
 bool windowShot(const std::string& path);
-
-// ---------------------------------------------------------------- audio.cpp
+int windowEventFd();
+// Sleeps until CLOCK_MONOTONIC reaches `deadlineNs`, taking window events
+// as they come; returns early (true) when one of them was a key.
+bool windowSleepUntil(int64_t deadlineNs);
 
 void audioStart();  // silent (never failing) without a device
 void audioStop();
 // The top-level program feeds the mixer with what any program queued.
 void soundDrain();
+
+// ---------------------------------------------------------------- sound.cpp
+
 void soundLogOpen(const char* path);
 // "1.0", "0.4", "2.75": up to three decimals, at least one.
 std::string ticksText(float ticks);

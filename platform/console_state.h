@@ -13,7 +13,7 @@
 namespace kx {
 
 constexpr uint32_t kConsoleMagic = 0x4B58434Fu;  // "KXCO"
-constexpr uint32_t kConsoleVersion = 3;
+constexpr uint32_t kConsoleVersion = 4;
 constexpr int kKeyQueueSize = 64;
 constexpr int kSoundQueueSize = 4096;
 
@@ -49,9 +49,11 @@ struct ConsoleState {
   int32_t keyHead;
   int32_t keyTail;
   int32_t shift;        // shift-state byte
+  uint32_t keyWake;     // futex word: bumped (and waiters woken) by every key pushed
 
   // ---- time
   int64_t frames;       // frames of the whole run (children's count too)
+  uint32_t framesDrawn; // bumped as a program ends a frame's drawing (the parent shows it)
   int64_t realStartNs;  // CLOCK_MONOTONIC at the start of the run
   int32_t virtualClock; // 1 with KX_CLOCK=virtual
   int32_t clockStartSec;  // seconds after midnight at frame 0

@@ -1,12 +1,16 @@
 // The SDL window of the top-level program.
 //
-// The visible page goes through the palette into a 640x350 ARGB streaming
-// texture (SDL refuses 8-bit indexed textures), is scaled by nearest
-// neighbour to 1280x1050 (2x across, 3x down: 4:3 with whole pixels, so the
-// glyphs stay sharp) in a target texture, and that is scaled linearly into
-// the largest 4:3 rectangle of the window, letterboxed. Nothing is redrawn
-// while the page, palette and window stay the same, so an idle game costs
-// almost no CPU.
+// Presentation is done on the CPU, into the window's own surface, with no
+// renderer: SDL hands the surface to X through shared memory, so no OpenGL
+// is loaded, and on a machine without a GPU nothing runs through a software
+// GL either. The visible page is compared with the page last shown, row by
+// row; only the window rows that show changed source rows are scaled
+// (scaler.cpp: the largest 4:3 picture, sharp or nearest) and sent, and an
+// unchanged page costs one comparison a frame.
+//
+// Window keys: Alt+Enter and F11 switch full screen, F12 switches between
+// sharp and nearest scaling; neither reaches the program. Size, full screen
+// and scaling are kept between runs (window_settings.cpp).
 //
 // Keys: ordinary characters come from SDL_TEXTINPUT (layout, Shift and Caps
 // Lock as the system gives them); enter, esc, tab, backspace and the
@@ -14,78 +18,118 @@
 // modifier state. A key SDL marks as a repeat goes in as an auto-repeat; the
 // text of a key comes after its SDL_KEYDOWN, which tells whether it repeats.
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "console_runtime.h"
 #include "console_state.h"
 #include "platform.h"
+#include "scaler.h"
+#include "window_device.h"
+#include "window_settings.h"
 
 namespace kx::rt {
 namespace {
 
-constexpr int kScaledW = kScreenW * 2;
-constexpr int kScaledH = kScreenH * 3;
-
 struct Window {
   SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* page = nullptr;    // 640x350 ARGB, streaming
-  SDL_Texture* scaled = nullptr;  // 1280x1050 render target (nearest)
-  uint32_t* argb = nullptr;
-  uint8_t* shown = nullptr;       // the page last presented
+  SDL_Surface* surface = nullptr;  // the window's; new after every resize
+  Scaler scaler;
+  WindowSettings settings;
+  std::vector<uint32_t> frame;  // the picture when the surface is not 0RGB
+  uint8_t shown[kScreenH][kScreenW] = {};  // the page last presented
   uint8_t shownPalette[16] = {};
-  bool dirty = true;
+  bool everything = true;  // the whole window must be drawn again
   bool insertOn = false;
   bool lastDownRepeat = false;  // the SDL_KEYDOWN before a text input event
   int64_t lastPresentNs = 0;
+  int eventFd = -1;
 };
-Window w;
+Window* w = nullptr;
 
-bool makeTextures() {
-  if (w.page) SDL_DestroyTexture(w.page);
-  if (w.scaled) SDL_DestroyTexture(w.scaled);
-  w.page = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                             kScreenW, kScreenH);
-  if (!w.page) return false;
-  SDL_SetTextureScaleMode(w.page, SDL_ScaleModeNearest);
-  w.scaled = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                               kScaledW, kScaledH);
-  if (w.scaled) SDL_SetTextureScaleMode(w.scaled, SDL_ScaleModeLinear);
-  else SDL_SetTextureScaleMode(w.page, SDL_ScaleModeLinear);  // plain linear scaling then
-  w.dirty = true;
+bool direct(const SDL_Surface* s) {
+  return s->format->BytesPerPixel == 4 && (s->format->format == SDL_PIXELFORMAT_RGB888 ||
+                                           s->format->format == SDL_PIXELFORMAT_ARGB8888);
+}
+
+// The surface for the present window size, and the scaler to match.
+bool surfaceReady() {
+  if (w->surface) return true;
+  w->surface = SDL_GetWindowSurface(w->window);
+  if (!w->surface) return false;
+  scalerSetup(w->scaler, w->surface->w, w->surface->h, w->settings.scaling);
+  if (!direct(w->surface)) w->frame.assign(size_t(w->surface->w) * size_t(w->surface->h), 0);
+  w->everything = true;
   return true;
 }
 
-void render() {
+// Scales window rows [first, last] of the picture (and the bars, when
+// everything is drawn) into the surface.
+void draw(const uint8_t* page, const uint32_t rgb[16], int first, int last, bool bars) {
+  SDL_Surface* s = w->surface;
+  if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
+  const bool here = direct(s);
+  uint32_t* out = here ? static_cast<uint32_t*>(s->pixels) : w->frame.data();
+  const int pitch = here ? s->pitch / 4 : s->w;
+  if (bars) clearBars(w->scaler, out, pitch);
+  scaleRows(w->scaler, page, rgb, out, pitch, first, last);
+  if (!here) {
+    int top = bars ? 0 : w->scaler.view.y + first;
+    int rows = bars ? s->h : last - first + 1;
+    SDL_ConvertPixels(s->w, rows, SDL_PIXELFORMAT_ARGB8888, out + size_t(top) * size_t(pitch),
+                      pitch * 4, s->format->format,
+                      static_cast<uint8_t*>(s->pixels) + size_t(top) * size_t(s->pitch), s->pitch);
+  }
+  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+}
+
+// Draws and sends what changed since the last present; false when nothing
+// did.
+bool present(bool force) {
+  if (!surfaceReady()) return false;
   ConsoleState& s = con();
-  int page = (s.visiblePage >= 0 && s.visiblePage < kPages) ? s.visiblePage : 0;
-  pageToArgb(&s.pixels[page][0][0], s.palette, w.argb);
-  SDL_UpdateTexture(w.page, nullptr, w.argb, kScreenW * int(sizeof(uint32_t)));
-  SDL_Texture* src = w.page;
-  if (w.scaled && SDL_SetRenderTarget(w.renderer, w.scaled) == 0) {
-    SDL_RenderCopy(w.renderer, w.page, nullptr, nullptr);
-    SDL_SetRenderTarget(w.renderer, nullptr);
-    src = w.scaled;
+  const int page = (s.visiblePage >= 0 && s.visiblePage < kPages) ? s.visiblePage : 0;
+  const uint8_t* px = &s.pixels[page][0][0];
+  uint32_t rgb[16];
+  for (int i = 0; i < 16; ++i) rgb[i] = 0xFF000000u | egaRgb(s.palette[i]);
+  if (std::memcmp(w->shownPalette, s.palette, sizeof w->shownPalette) != 0) w->everything = true;
+  if (w->everything || force) {
+    draw(px, rgb, 0, w->scaler.view.h - 1, true);
+    std::memcpy(w->shown, px, sizeof w->shown);
+    std::memcpy(w->shownPalette, s.palette, sizeof w->shownPalette);
+    w->everything = false;
+    SDL_UpdateWindowSurface(w->window);
+    return true;
   }
-  int ow = 0, oh = 0;
-  SDL_GetRendererOutputSize(w.renderer, &ow, &oh);
-  SDL_Rect dst {0, 0, ow, oh};
-  if (ow * 3 > oh * 4) {  // wider than 4:3: bars left and right
-    dst.w = oh * 4 / 3;
-    dst.x = (ow - dst.w) / 2;
-  } else {
-    dst.h = ow * 3 / 4;
-    dst.y = (oh - dst.h) / 2;
+  // Runs of changed source rows, each sent as one rectangle.
+  SDL_Rect rects[kScreenH / 2 + 1];
+  int count = 0;
+  for (int row = 0; row < kScreenH;) {
+    if (std::memcmp(w->shown[row], px + size_t(row) * kScreenW, kScreenW) == 0) {
+      ++row;
+      continue;
+    }
+    int end = row;
+    while (end + 1 < kScreenH &&
+           std::memcmp(w->shown[end + 1], px + size_t(end + 1) * kScreenW, kScreenW) != 0)
+      ++end;
+    std::memcpy(w->shown[row], px + size_t(row) * kScreenW, size_t(end - row + 1) * kScreenW);
+    int first = 0, last = 0;
+    if (outputRows(w->scaler, row, end, first, last)) {
+      draw(px, rgb, first, last, false);
+      rects[count++] = SDL_Rect{w->scaler.view.x, w->scaler.view.y + first, w->scaler.view.w,
+                                last - first + 1};
+    }
+    row = end + 1;
   }
-  SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(w.renderer);
-  SDL_RenderCopy(w.renderer, src, nullptr, &dst);
-  std::memcpy(w.shown, &s.pixels[page][0][0], size_t(kScreenW) * kScreenH);
-  std::memcpy(w.shownPalette, s.palette, sizeof w.shownPalette);
-  w.dirty = false;
+  if (count == 0) return false;
+  SDL_UpdateWindowSurfaceRects(w->window, rects, count);
+  return true;
 }
 
 void pushKeyOf(const SDL_Keysym& k, bool repeat) {
@@ -107,8 +151,6 @@ void pushKeyOf(const SDL_Keysym& k, bool repeat) {
     case SDLK_PAGEDOWN: ext(81); return;
     case SDLK_INSERT: ext(82); return;
     case SDLK_DELETE: ext(83); return;
-    case SDLK_F11: ext(133); return;
-    case SDLK_F12: ext(134); return;
     default: break;
   }
   if (k.sym >= SDLK_F1 && k.sym <= SDLK_F10) {
@@ -140,61 +182,140 @@ void takeShift(const SDL_Keysym& k) {
   if (k.mod & KMOD_SCROLL) b |= 16;
   if (k.mod & KMOD_NUM) b |= 32;
   if (k.mod & KMOD_CAPS) b |= 64;
-  if (w.insertOn) b |= 128;
+  if (w->insertOn) b |= 128;
   setShift(b);
 }
 
-void toggleFullScreen() {
-  bool full = (SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(w.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  w.dirty = true;
+bool fullScreen() { return (SDL_GetWindowFlags(w->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+
+void setFullScreen(bool on) {
+  if (SDL_SetWindowFullscreen(w->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
+    w->settings.fullScreen = on;
+  w->surface = nullptr;
 }
 
-}  // namespace
+void switchScaling() {
+  w->settings.scaling =
+      w->settings.scaling == ScaleMode::Sharp ? ScaleMode::Nearest : ScaleMode::Sharp;
+  w->surface = nullptr;
+}
 
-bool windowStart() {
+// Alt+Enter, F11 and F12 belong to the window, not to the program.
+bool windowKey(const SDL_KeyboardEvent& k) {
+  const bool enter = k.keysym.sym == SDLK_RETURN || k.keysym.sym == SDLK_KP_ENTER;
+  if ((enter && (k.keysym.mod & KMOD_ALT)) || k.keysym.sym == SDLK_F11) {
+    if (!k.repeat) setFullScreen(!fullScreen());
+    return true;
+  }
+  if (k.keysym.sym == SDLK_F12) {
+    if (!k.repeat) switchScaling();
+    return true;
+  }
+  return false;
+}
+
+void windowEvent(const SDL_WindowEvent& e) {
+  switch (e.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+      storeShared(con().closeRequested, 1);
+      break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      if (!fullScreen()) {
+        w->settings.width = e.data1;
+        w->settings.height = e.data2;
+      }
+      w->surface = nullptr;  // SDL makes a new one at the new size
+      break;
+    default:
+      w->everything = true;  // exposed, restored: draw again
+      break;
+  }
+}
+
+// The X connection, for waiting on window input; -1 elsewhere.
+int connectionFd() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(w->window, &info) && info.subsystem == SDL_SYSWM_X11)
+    return ConnectionNumber(info.info.x11.display);
+#endif
+  return -1;
+}
+
+// The drivers to try: the desktop's own. SDL would otherwise go on to its
+// offscreen driver and show the game to nobody; a driver the user names in
+// SDL_VIDEODRIVER (the tests name "dummy") is taken as asked.
+bool chooseDriver(std::string& why) {
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (asked && *asked) return true;
+  const char* x = std::getenv("DISPLAY");
+  const char* wl = std::getenv("WAYLAND_DISPLAY");
+  std::string list;
+  if (x && *x) list = "x11";
+  if (wl && *wl) list += list.empty() ? "wayland" : ",wayland";
+  if (list.empty()) {
+    why = "neither DISPLAY nor WAYLAND_DISPLAY names a display";
+    return false;
+  }
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, list.c_str());
+  return true;
+}
+
+bool start(std::string& why) {
+  if (!chooseDriver(why)) return false;
   // SIGINT and SIGTERM are the console's own: they close the run as the
   // window's close button does.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
-  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");  // frames are paced by the console clock
+  // The window's surface stays in plain memory: a GL texture behind it
+  // would cost a software GL's frame time on machines without a GPU.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "no window (%s); running without one\n", SDL_GetError());
+    why = SDL_GetError();
     return false;
   }
-  w.window = SDL_CreateWindow("K-X Lawn Bowls", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              960, 720, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (w.window) {
-    w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_TARGETTEXTURE);
-    if (!w.renderer) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
+  w = new Window;
+  w->settings = loadWindowSettings();
+  w->window = SDL_CreateWindow("K-X Lawn Bowls", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               w->settings.width, w->settings.height, SDL_WINDOW_RESIZABLE);
+  if (w->window) {
+    SDL_SetWindowMinimumSize(w->window, kWindowMinW, kWindowMinH);
+    if (w->settings.fullScreen) setFullScreen(true);
   }
-  if (!w.window || !w.renderer || !makeTextures()) {
-    std::fprintf(stderr, "no window (%s); running without one\n", SDL_GetError());
-    windowStop();
+  if (!w->window || !surfaceReady()) {
+    why = SDL_GetError();
+    if (w->window) SDL_DestroyWindow(w->window);
+    delete w;
+    w = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
-  SDL_SetWindowMinimumSize(w.window, 320, 240);
-  w.argb = new uint32_t[size_t(kScreenW) * kScreenH];
-  w.shown = new uint8_t[size_t(kScreenW) * kScreenH];
+  w->eventFd = connectionFd();
   SDL_StartTextInput();
-  w.dirty = true;
   return true;
 }
 
-void windowStop() {
-  if (w.page) SDL_DestroyTexture(w.page);
-  if (w.scaled) SDL_DestroyTexture(w.scaled);
-  if (w.renderer) SDL_DestroyRenderer(w.renderer);
-  if (w.window) SDL_DestroyWindow(w.window);
-  w.page = w.scaled = nullptr;
-  w.renderer = nullptr;
-  w.window = nullptr;
+// A window nobody sees (SDL's dummy and offscreen drivers, which tests
+// name) has no size a player chose.
+bool seen() {
+  const char* d = SDL_GetCurrentVideoDriver();
+  return d && std::strcmp(d, "dummy") != 0 && std::strcmp(d, "offscreen") != 0;
+}
+
+void stop() {
+  if (!w) return;
+  std::string why;
+  if (seen() && !saveWindowSettings(w->settings, why))
+    std::fprintf(stderr, "The window's size was not kept: %s\n", why.c_str());
+  SDL_DestroyWindow(w->window);
+  delete w;
+  w = nullptr;
   if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-void windowPump() {
-  if (!w.window) return;
+void pump() {
+  if (!w) return;
   const bool keys = !scripted();
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
@@ -203,27 +324,15 @@ void windowPump() {
         storeShared(con().closeRequested, 1);
         break;
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_CLOSE) storeShared(con().closeRequested, 1);
-        else w.dirty = true;  // exposed, resized, restored: draw again
-        break;
-      case SDL_RENDER_TARGETS_RESET:
-        w.dirty = true;
-        break;
-      case SDL_RENDER_DEVICE_RESET:
-        makeTextures();
+        windowEvent(e.window);
         break;
       case SDL_KEYDOWN:
-        if ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
-            (e.key.keysym.mod & KMOD_ALT)) {
-          if (!e.key.repeat) toggleFullScreen();
-          break;
-        }
-        if (!keys) break;
-        if (e.key.keysym.sym == SDLK_INSERT && !e.key.repeat) w.insertOn = !w.insertOn;
+        if (windowKey(e.key) || !keys) break;
+        if (e.key.keysym.sym == SDLK_INSERT && !e.key.repeat) w->insertOn = !w->insertOn;
         takeShift(e.key.keysym);
-        w.lastDownRepeat = e.key.repeat != 0;
+        w->lastDownRepeat = e.key.repeat != 0;
         if (!(e.key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)))
-          pushKeyOf(e.key.keysym, w.lastDownRepeat);
+          pushKeyOf(e.key.keysym, w->lastDownRepeat);
         break;
       case SDL_KEYUP:
         if (keys) takeShift(e.key.keysym);
@@ -232,7 +341,7 @@ void windowPump() {
         if (keys) {
           std::string bytes = cp437(e.text.text);
           for (char c : bytes)
-            if (uint8_t(c) >= 32) pushKey(std::string(1, c), w.lastDownRepeat);
+            if (uint8_t(c) >= 32) pushKey(std::string(1, c), w->lastDownRepeat);
         }
         break;
       default:
@@ -241,35 +350,38 @@ void windowPump() {
   }
 }
 
-void windowPresent(bool force) {
-  if (!w.window) return;
-  ConsoleState& s = con();
+void presentNow(bool force) {
+  if (!w) return;
   int64_t now = monotonicNs();
   // A virtual clock runs frames faster than real time: show at most 70 a
   // second of them.
-  if (!force && s.virtualClock && now - w.lastPresentNs < kFrameNs) return;
-  int page = (s.visiblePage >= 0 && s.visiblePage < kPages) ? s.visiblePage : 0;
-  bool changed = w.dirty || std::memcmp(w.shownPalette, s.palette, sizeof w.shownPalette) != 0 ||
-                 std::memcmp(w.shown, &s.pixels[page][0][0], size_t(kScreenW) * kScreenH) != 0;
-  if (!changed && !force) return;
-  render();
-  SDL_RenderPresent(w.renderer);
-  w.lastPresentNs = now;
+  if (!force && con().virtualClock && now - w->lastPresentNs < kFrameNs) return;
+  if (present(force)) w->lastPresentNs = now;
 }
 
-bool windowShot(const std::string& path) {
-  if (!w.window) return false;
-  render();
-  int ow = 0, oh = 0;
-  SDL_GetRendererOutputSize(w.renderer, &ow, &oh);
-  std::vector<uint32_t> px(size_t(ow) * size_t(oh));
-  bool ok = SDL_RenderReadPixels(w.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(),
-                                 ow * int(sizeof(uint32_t))) == 0;
-  SDL_RenderPresent(w.renderer);
-  w.lastPresentNs = monotonicNs();
-  if (ok) ok = writeFileAtomic(path, rgbPng(px.data(), ow, oh, ow));
+bool shot(const std::string& path) {
+  if (!w) return false;
+  presentNow(true);
+  SDL_Surface* s = w->surface;
+  bool ok = s != nullptr;
+  std::vector<uint32_t> px;
+  if (ok) {
+    px.resize(size_t(s->w) * size_t(s->h));
+    if (SDL_MUSTLOCK(s)) ok = SDL_LockSurface(s) == 0;
+    ok = ok && SDL_ConvertPixels(s->w, s->h, s->format->format, s->pixels, s->pitch,
+                                 SDL_PIXELFORMAT_ARGB8888, px.data(), s->w * 4) == 0;
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+  }
+  if (ok) ok = writeFileAtomic(path, rgbPng(px.data(), s->w, s->h, s->w));
   if (!ok) std::fprintf(stderr, "cannot write the window shot %s: %s\n", path.c_str(), SDL_GetError());
   return ok;
 }
 
+int eventFd() { return w ? w->eventFd : -1; }
+
+const Device kDevice{start, stop, pump, presentNow, shot, eventFd,
+                     sdl::audioStart, sdl::audioStop, sdl::soundDrain};
+[[maybe_unused]] const bool kInstalled = installDevice(&kDevice);
+
+}  // namespace
 }  // namespace kx::rt

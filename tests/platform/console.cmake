@@ -1,7 +1,7 @@
 # The console runtime's end-to-end tests run kxprobe, alone and as a child of
 # itself, from a folder of its own (runChild looks beside the executable).
 add_executable(kxprobe ${CMAKE_CURRENT_SOURCE_DIR}/probe/kxprobe.cpp)
-target_link_libraries(kxprobe PRIVATE kxplatform)
+target_link_libraries(kxprobe PRIVATE kxplatform kxplatform_window)
 set_target_properties(kxprobe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/probe)
 if(TARGET platform_tests)
   add_dependencies(platform_tests kxprobe)

@@ -275,6 +275,7 @@ std::map<std::string, std::string> windowed(const TempDir& dir) {
   env["KX_VIDEO"] = "window";
   env["SDL_AUDIODRIVER"] = "dummy";
   env["KX_WINDOW_SHOT"] = dir / "shots";
+  env["XDG_CONFIG_HOME"] = dir / "config";  // the window's settings stay in the test
   env["ASAN_OPTIONS"] = "detect_leaks=0";  // the X and D-Bus client libraries keep theirs
   mkdir((dir / "shots").c_str(), 0755);
   return env;
