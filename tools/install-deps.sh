@@ -1,8 +1,20 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when missing.
+# Installs the Debian packages a build needs, when missing.
+#
+#   tools/install-deps.sh play   what the six programs need to build and run
+#   tools/install-deps.sh test   that, and what the tests, the benchmarks and
+#                                the packaging checks need (the default)
 set -euo pipefail
-pkgs=(build-essential cmake pkg-config libsdl2-dev libadplug-dev libpng-dev zlib1g-dev
-      console-setup-linux libgtest-dev libbenchmark-dev xvfb xauth)
+mode="${1:-test}"
+play=(build-essential cmake pkg-config libsdl2-dev libadplug-dev libpng-dev zlib1g-dev
+      console-setup-linux)
+tests=(libgtest-dev libbenchmark-dev xvfb xauth
+       desktop-file-utils appstream lintian dpkg-dev fakeroot file)
+case "$mode" in
+  play) pkgs=("${play[@]}") ;;
+  test) pkgs=("${play[@]}" "${tests[@]}") ;;
+  *) echo "usage: $0 [play|test]" >&2; exit 2 ;;
+esac
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -11,6 +23,5 @@ done
 echo "Installing: ${missing[*]}"
 sudo_cmd=()
 [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -q || true
+"${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q || true
 "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
