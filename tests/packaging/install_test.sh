@@ -25,6 +25,16 @@ for f in KXBOWLS.INI KXMENU.CFG KXPLAYER.ID kx-world.txt KXloader.dat KXSWAD.KXB
   check "data $f" test -f "$prefix/share/games/kx-bowls/$f"
   check "data $f readable by all" test "$(stat -c %a "$prefix/share/games/kx-bowls/$f")" = 644
 done
+# Whatever the build puts in dist/ is installed: the programs with theirs,
+# the rest with the data.
+for f in "$build"/dist/*; do
+  name="${f##*/}"
+  if [ -x "$f" ]; then
+    check "dist/$name installed as a program" cmp -s "$f" "$prefix/lib/games/kx-bowls/$name"
+  else
+    check "dist/$name installed as data" cmp -s "$f" "$prefix/share/games/kx-bowls/$name"
+  fi
+done
 check "launcher" test -x "$prefix/bin/kx-bowls"
 check "learning launcher is the same script" test "$(readlink "$prefix/bin/kx-bowls-learn")" = kx-bowls
 check "desktop entry" test -f "$prefix/share/applications/kx-bowls.desktop"
