@@ -92,7 +92,7 @@ TEST(Codec, ControlCharactersBeforeTheFirstPrintableStayAsTheyAre) {
 TEST(Codec, FileRoundTripThroughTheProgram) {
   const std::string dir = freshDir();
   writeFile(dir + "/KXMENU.TMP", sourceSettings());
-  ASSERT_EQ(kxtest::runProgram(dir, "kxhelp", {"/", "592031"}, ""), 0);
+  ASSERT_EQ(kxtest::runCompanion(dir, "kxhelp", {"/", "592031"}, ""), 0);
   ASSERT_TRUE(exists(dir + "/KXMENU.CFG"));
   const std::string cfg = readFile(dir + "/KXMENU.CFG");
   EXPECT_EQ(cfg.size(), sourceSettings().size());
@@ -103,14 +103,14 @@ TEST(Codec, FileRoundTripThroughTheProgram) {
   EXPECT_EQ(s.row(1, 2), std::string(80, ' '));
 
   unlink((dir + "/KXMENU.TMP").c_str());
-  ASSERT_EQ(kxtest::runProgram(dir, "kxhelp", {"/ 315867"}, ""), 0);
+  ASSERT_EQ(kxtest::runCompanion(dir, "kxhelp", {"/ 315867"}, ""), 0);
   EXPECT_EQ(readFile(dir + "/KXMENU.TMP"), sourceSettings());
 }
 
 TEST(Codec, ShippedConfigurationHoldsTheSuggestedSettings) {
   const std::string dir = freshDir();
   kxtest::copyFromDist(dir, "KXMENU.CFG");
-  ASSERT_EQ(kxtest::runProgram(dir, "kxhelp", {"/ 315867"}, ""), 0);
+  ASSERT_EQ(kxtest::runCompanion(dir, "kxhelp", {"/ 315867"}, ""), 0);
   EXPECT_EQ(readFile(dir + "/KXMENU.TMP"), sourceSettings());
 }
 
@@ -162,7 +162,7 @@ TEST(Codec, OutputThatCannotBeWrittenIsAFailure) {
     EXPECT_EQ(convertSettings(in, out, dir), ConvertResult::WriteFailed);
     EXPECT_FALSE(convertFile(in, out, dir));
 
-    EXPECT_NE(kxtest::runProgram(here.dir, "kxhelp", {encode ? "/ 592031" : "/ 315867"}, ""), 0);
+    EXPECT_NE(kxtest::runCompanion(here.dir, "kxhelp", {encode ? "/ 592031" : "/ 315867"}, ""), 0);
     EXPECT_TRUE(std::filesystem::is_directory(out));
     EXPECT_EQ(readFile(in), sourceSettings());
     for (const auto& e : std::filesystem::directory_iterator(here.dir))
@@ -173,13 +173,13 @@ TEST(Codec, OutputThatCannotBeWrittenIsAFailure) {
   EXPECT_EQ(convertSettings("KXMENU.TMP", "KXMENU.CFG", CodecDirection::Encode), ConvertResult::NoInput);
   writeFile("KXMENU.TMP", "14,0,0,1,1,2,0,0,0,.5,.5\r\n");
   EXPECT_EQ(convertSettings("KXMENU.TMP", "KXMENU.CFG", CodecDirection::Encode), ConvertResult::NoInput);
-  EXPECT_EQ(kxtest::runProgram(here.dir, "kxhelp", {"/ 592031"}, ""), 0);
+  EXPECT_EQ(kxtest::runCompanion(here.dir, "kxhelp", {"/ 592031"}, ""), 0);
   EXPECT_FALSE(exists("KXMENU.CFG"));
 }
 
 TEST(Codec, FirstStartWithoutConfigurationEndsCleanly) {
   const std::string dir = freshDir();
-  EXPECT_EQ(kxtest::runProgram(dir, "kxhelp", {"/ 315867"}, ""), 0);
+  EXPECT_EQ(kxtest::runCompanion(dir, "kxhelp", {"/ 315867"}, ""), 0);
   EXPECT_FALSE(exists(dir + "/KXMENU.TMP"));
 }
 
@@ -210,7 +210,7 @@ TEST(Codec, CrashWhileWritingKeepsThePreviousConfiguration) {
   const std::string dir = freshDir();
   writeFile(dir + "/KXMENU.TMP", sourceSettings());
   writeFile(dir + "/KXMENU.CFG", "OLD\r\nOLD\r\n");
-  EXPECT_NE(kxtest::runProgram(dir, "kxhelp", {"/ 592031"}, "", {"KX_CRASH_AFTER_WRITES=1"}), 0);
+  EXPECT_NE(kxtest::runCompanion(dir, "kxhelp", {"/ 592031"}, "", {{"KX_CRASH_AFTER_WRITES", "1"}}), 0);
   EXPECT_EQ(readFile(dir + "/KXMENU.CFG"), "OLD\r\nOLD\r\n");
 }
 

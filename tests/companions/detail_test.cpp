@@ -77,7 +77,7 @@ TEST(PreGameCheck, PictureThenTheWaitThenTheMark) {
   const std::string dir = folder();
   // 217 frames of drawing, then 45 clock-second changes, the first at once.
   const std::string script = "wait 300\nsnap picture\nwait 2700\nsnap waiting\nwait 1000\nsnap late\n";
-  ASSERT_EQ(kxtest::runProgram(dir, "kxdetail", {}, script), 0);
+  ASSERT_EQ(kxtest::runCompanion(dir, "kxdetail", {}, script), 0);
   const Snapshot pic = kxtest::readSnapshot(dir, "picture");
   ASSERT_TRUE(pic.ok);
   EXPECT_EQ(pic.visible, 1);
@@ -104,7 +104,7 @@ TEST(PreGameCheck, KeyDuringThePictureSkipsTheRestAndTheWait) {
   const std::string dir = folder();
   const std::string script =
       "flags 64\nwait 60\nkey x\nwait 20\nsnap skipped\nflags 0\nwait 10\nsnap gone\n";
-  ASSERT_EQ(kxtest::runProgram(dir, "kxdetail", {}, script), 0);
+  ASSERT_EQ(kxtest::runCompanion(dir, "kxdetail", {}, script), 0);
   const Snapshot s = kxtest::readSnapshot(dir, "skipped");
   ASSERT_TRUE(s.ok);
   EXPECT_EQ(s.row(1, 21).substr(16, 53), kCaps);  // the wait was skipped too
@@ -120,7 +120,7 @@ TEST(PreGameCheck, MessageFollowsTheKeyboardStateAndBlinks) {
   const std::string script =
       "flags 72\nkey x\nwaitfor release the Alt\nwait 140\nsnap alt\nwait 70\nsnap alt2\n"
       "flags 64\nwaitfor Caps-Lock\nsnap caps\nflags 32\nwait 10\nsnap gone\n";
-  ASSERT_EQ(kxtest::runProgram(dir, "kxdetail", {}, script), 0);
+  ASSERT_EQ(kxtest::runCompanion(dir, "kxdetail", {}, script), 0);
   const Snapshot alt = kxtest::readSnapshot(dir, "alt");
   ASSERT_TRUE(alt.ok);
   EXPECT_EQ(alt.row(1, 20).substr(33, 16), "!!! WARNING !!! ");
@@ -151,7 +151,7 @@ TEST(PreGameCheck, ThreeKeysEndTheCheckWithShiftStillHeld) {
   const std::string script =
       "flags 2\nkey x\nwaitfor !!! WARNING !!!\nkey a\nwait 5\nsnap second\nkey b\nwait 5\n"
       "snap third\nkey c\nwait 10\nsnap gone\n";
-  ASSERT_EQ(kxtest::runProgram(dir, "kxdetail", {}, script), 0);
+  ASSERT_EQ(kxtest::runCompanion(dir, "kxdetail", {}, script), 0);
   for (const char* name : {"second", "third"}) {
     const Snapshot s = kxtest::readSnapshot(dir, name);
     ASSERT_TRUE(s.ok) << name;
@@ -163,7 +163,7 @@ TEST(PreGameCheck, ThreeKeysEndTheCheckWithShiftStillHeld) {
 
 TEST(PreGameCheck, NoPictureFileDrawsWhite) {
   const std::string dir = kxtest::freshDir();
-  ASSERT_EQ(kxtest::runProgram(dir, "kxdetail", {}, "wait 230\nsnap white\nkey x\nwait 5\n"), 0);
+  ASSERT_EQ(kxtest::runCompanion(dir, "kxdetail", {}, "wait 230\nsnap white\nkey x\nwait 5\n"), 0);
   const kxtest::Pixels p = kxtest::readPixels(dir, "white", 1);
   ASSERT_TRUE(p.ok);
   EXPECT_EQ(p.at(300, 63), 15);

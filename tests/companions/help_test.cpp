@@ -84,7 +84,7 @@ TEST(HelpPages, NavigationThroughTheProgram) {
   }
   script += "key end\nwait 3\nsnap after\n";
   const std::string dir = kxtest::freshDir();
-  ASSERT_EQ(kxtest::runProgram(dir, "kxhelp", {}, script), 0);
+  ASSERT_EQ(kxtest::runCompanion(dir, "kxhelp", {}, script), 0);
   n = 0;
   for (const Step& s : steps) {
     const Snapshot snap = kxtest::readSnapshot(dir, "s" + std::to_string(n++));
@@ -158,7 +158,7 @@ TEST(HelpPages, KeyPagesRowByRow) {
       "", "", "", "",
   };
   const std::string dir = kxtest::freshDir();
-  ASSERT_EQ(kxtest::runProgram(dir, "kxhelp", {}, "wait 2\nsnap p1\nkey end\nwait 2\nsnap p2\nkey esc\n"), 0);
+  ASSERT_EQ(kxtest::runCompanion(dir, "kxhelp", {}, "wait 2\nsnap p1\nkey end\nwait 2\nsnap p2\nkey esc\n"), 0);
   const Snapshot snaps[2] = {kxtest::readSnapshot(dir, "p1"), kxtest::readSnapshot(dir, "p2")};
   const char* const* pages[2] = {page1, page2};
   for (int p = 0; p < 2; ++p) {
@@ -173,7 +173,7 @@ TEST(HelpPages, KeyPagesRowByRow) {
 
 TEST(HelpPages, FirstPageTextColoursAndPalette) {
   const std::string dir = kxtest::freshDir();
-  ASSERT_EQ(kxtest::runProgram(dir, "kxhelp", {}, "wait 2\nsnap p1\nkey end\nwait 2\nsnap p2\nkey esc\n"), 0);
+  ASSERT_EQ(kxtest::runCompanion(dir, "kxhelp", {}, "wait 2\nsnap p1\nkey end\nwait 2\nsnap p2\nkey esc\n"), 0);
   const Snapshot s = kxtest::readSnapshot(dir, "p1");
   ASSERT_TRUE(s.ok);
   EXPECT_EQ(s.cell(1, 4, 4), "─");  // CP437 196
@@ -205,7 +205,7 @@ TEST(HelpPages, FirstPageTextColoursAndPalette) {
 
 TEST(HelpPages, LastPageClosesWithThePrompt) {
   const std::string dir = kxtest::freshDir();
-  ASSERT_EQ(kxtest::runProgram(dir, "kxhelp", {},
+  ASSERT_EQ(kxtest::runCompanion(dir, "kxhelp", {},
                                "key end\nkey end\nkey end\nkey end\nkey end\nwait 3\nsnap p6\nkey esc\n"),
             0);
   const Snapshot s = kxtest::readSnapshot(dir, "p6");
@@ -226,7 +226,7 @@ TEST(HelpPages, OtherTailsShowTheHelp) {
     const std::string dir = kxtest::freshDir();
     kxtest::writeFile(dir + "/KXMENU.TMP", "1,2\r\n3,4\r\n");
     kxtest::writeFile(dir + "/KXMENU.CFG", "OLD\r\nOLD\r\n");
-    ASSERT_EQ(kxtest::runProgram(dir, "kxhelp", tail, "wait 2\nsnap s\nkey esc\n"), 0);
+    ASSERT_EQ(kxtest::runCompanion(dir, "kxhelp", tail, "wait 2\nsnap s\nkey esc\n"), 0);
     const Snapshot s = kxtest::readSnapshot(dir, "s");
     ASSERT_TRUE(s.ok);
     EXPECT_EQ(s.row(1, 2).substr(0, 28), " DU-VIVIZ 2.42, IN-GAME-HELP") << tail[0];
@@ -238,7 +238,7 @@ TEST(HelpPages, OtherTailsShowTheHelp) {
 // Closing the window while the help is open leaves it as ESC does.
 TEST(HelpPages, ClosingLeavesTheHelp) {
   const std::string dir = kxtest::freshDir();
-  ASSERT_EQ(kxtest::runProgram(dir, "kxhelp", {}, "key end\nwait 2\nclose\n"), 0);
+  ASSERT_EQ(kxtest::runCompanion(dir, "kxhelp", {}, "key end\nwait 2\nclose\n"), 0);
   const Snapshot s = kxtest::readSnapshot(dir, "final");
   ASSERT_TRUE(s.ok);
   EXPECT_EQ(s.palette[7], 7);

@@ -272,7 +272,7 @@ const std::string kMissingMark = kx::utf8Of(176);
 
 TEST(Loader, SceneZeroWithoutTheLoadingBox) {
   const std::string dir = sceneFolder();
-  ASSERT_EQ(kxtest::runProgram(dir, "kxloader", {"@  0"}, "wait 1\n"), 0);
+  ASSERT_EQ(kxtest::runCompanion(dir, "kxloader", {"@  0"}, "wait 1\n"), 0);
   const Snapshot s = kxtest::readSnapshot(dir, "final");
   ASSERT_TRUE(s.ok);
   EXPECT_EQ(s.visible, 1);
@@ -308,7 +308,7 @@ TEST(Loader, BitmapSceneWithTheLoadingBox) {
   auto byte = [](int r, int c) { return (r * 3 + c) % 20; };
   writeFile(dir + "/KX-SCN07.BMP", bitmap(126, byte));
   // The block check fails for this picture, but only scene 0 says so.
-  ASSERT_EQ(kxtest::runProgram(dir, "kxloader", {"@  7"}, "wait 1\n"), 0);
+  ASSERT_EQ(kxtest::runCompanion(dir, "kxloader", {"@  7"}, "wait 1\n"), 0);
   const Snapshot s = kxtest::readSnapshot(dir, "final");
   ASSERT_TRUE(s.ok);
   EXPECT_EQ(s.row(1, 12).substr(26, 18), " LOADING SCENE  7 ");
@@ -333,7 +333,7 @@ TEST(Loader, TailWithoutAtIsShownInTextMode) {
   for (int i = 0; i < 3; ++i) {
     const std::string dir = sceneFolder();
     writeFile(dir + "/KX-SCN03.BMP", bitmap(126, [](int, int) { return 4; }));
-    ASSERT_EQ(kxtest::runProgram(dir, "kxloader", tails[i], "wait 3\nsnap t\nkey a\nwait 3\nsnap after\n"),
+    ASSERT_EQ(kxtest::runCompanion(dir, "kxloader", tails[i], "wait 3\nsnap t\nkey a\nwait 3\nsnap after\n"),
               0);
     const Snapshot s = kxtest::readSnapshot(dir, "t");
     ASSERT_TRUE(s.ok);
@@ -353,7 +353,7 @@ TEST(Loader, MissingOrTinyBitmapIsReportedOnBothPages) {
   for (const Case& c : cases) {
     const std::string dir = sceneFolder();
     if (c.size >= 0) writeFile(dir + "/KX-SCN04.BMP", std::string(size_t(c.size), '\x03'));
-    ASSERT_EQ(kxtest::runProgram(dir, "kxloader", {"@  4"}, "wait 1\n"), 0);
+    ASSERT_EQ(kxtest::runCompanion(dir, "kxloader", {"@  4"}, "wait 1\n"), 0);
     const Snapshot s = kxtest::readSnapshot(dir, "final");
     ASSERT_TRUE(s.ok);
     if (c.missing) {
@@ -384,7 +384,7 @@ TEST(Loader, FailedCheckOfSceneZeroWarnsUntilTilde) {
     }
     const std::string script =
         "waitfor !!! Warning !!!\nkey a\nkey esc\nkey space\nwait 5\nsnap still\nkey ~\nwait 5\nsnap after\n";
-    ASSERT_EQ(kxtest::runProgram(dir, "kxloader", {"@  0"}, script), 0);
+    ASSERT_EQ(kxtest::runCompanion(dir, "kxloader", {"@  0"}, script), 0);
     const Snapshot s = kxtest::readSnapshot(dir, "still");
     ASSERT_TRUE(s.ok);
     EXPECT_EQ(s.visible, 1);
@@ -404,7 +404,7 @@ TEST(Loader, MissingCheckFileIsARunTimeErrorNamingIt) {
     const std::string dir = sceneFolder();
     unlink((dir + "/KXloader.dat").c_str());
     if (std::string(tail) == "@  1") kxtest::copyFromDist(dir, "KX-SCN01.BMP");
-    EXPECT_EQ(kxtest::runProgram(dir, "kxloader", {tail}, "wait 5\nkey ~\nwait 5\n"), 2);
+    EXPECT_EQ(kxtest::runCompanion(dir, "kxloader", {tail}, "wait 5\nkey ~\nwait 5\n"), 2);
     const Snapshot s = kxtest::readSnapshot(dir, "final");
     ASSERT_TRUE(s.ok);
     EXPECT_TRUE(s.pageHas(s.visible, "Error 53 at pgm-ctr:open KXloader.dat"));
@@ -419,7 +419,7 @@ TEST(Loader, ShippedSceneZeroPassesItsCheck) {
   const std::string dir = freshDir();
   kxtest::copyFromDist(dir, "KXSWAD.KXB");
   kxtest::copyFromDist(dir, "KXloader.dat");
-  ASSERT_EQ(kxtest::runProgram(dir, "kxloader", {"@  0"}, "wait 1\n"), 0);
+  ASSERT_EQ(kxtest::runCompanion(dir, "kxloader", {"@  0"}, "wait 1\n"), 0);
   const Snapshot s = kxtest::readSnapshot(dir, "final");
   ASSERT_TRUE(s.ok);
   EXPECT_FALSE(s.pageHas(1, "Warning"));

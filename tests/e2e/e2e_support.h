@@ -1,11 +1,15 @@
-// Whole runs of the game through the console automation: a private copy of
-// dist/, key scripts, snapshots, the sound log, and a log of every companion
-// call (each companion is wrapped by a small script that notes its command
-// tail and whether KXMENU.TMP exists at that moment, then runs the real one).
+// Whole runs of the game through the console automation: a game folder of
+// the session's own, key scripts, snapshots, the sound log, and a log of
+// every companion call (each companion is wrapped by a small script that
+// notes its command tail and whether KXMENU.TMP exists at that moment, then
+// runs the real one).
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
+
+#include "tests/support/folder.h"
 
 namespace e2e {
 
@@ -18,8 +22,8 @@ struct Snapshot {
 
 class Session {
  public:
+  // A game folder of its own; removed afterwards unless the test failed.
   explicit Session(const std::string& tag);
-  ~Session();
   const std::string& dir() const { return dir_; }
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
 
@@ -51,8 +55,12 @@ class Session {
   std::vector<unsigned char> pagePixels(const std::string& snapName, int page = 0) const;
 
  private:
+  int runHere(const std::string& exe, const std::vector<std::string>& args,
+              const std::map<std::string, std::string>& env) const;
   int runTool(const std::string& program, const std::string& tail) const;
+  kxtest::GameFolder folder_;
   std::string dir_;
+  mutable std::string stderr_;  // of every run of the session, in order
 };
 
 std::string handOffText(const std::vector<float>& fields);

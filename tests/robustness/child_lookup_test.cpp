@@ -20,9 +20,8 @@ void linkInto(const std::string& from, const std::string& to) {
   if (ec) fs::copy_file(from, to, fs::copy_options::overwrite_existing);
 }
 
-void script(const RunDir& d, const std::string& name, const std::string& body) {
-  d.write(name, "#!/bin/sh\n" + body);
-  fs::permissions(d.path(name), fs::perms::owner_all, fs::perm_options::add);
+void script(const GameFolder& d, const std::string& name, const std::string& body) {
+  d.writeScript(name, body);
 }
 
 }  // namespace
@@ -33,7 +32,7 @@ TEST(ChildPrograms, CompanionIsFoundOnlyBesideTheRunningProgram) {
   std::vector<std::string> data;
   for (const std::string& f : gameFiles())
     if (f.rfind("kx", 0) != 0) data.push_back(f);
-  RunDir d("lookup", data);
+  GameFolder d("lookup", data);
   fs::create_directory(d.path("bin"));
   fs::create_directory(d.path("path"));
   for (const char* p : {"kxbowls", "kxhelp", "kxloader", "kxmenu"})
@@ -45,7 +44,7 @@ TEST(ChildPrograms, CompanionIsFoundOnlyBesideTheRunningProgram) {
   Launch run;
   run.exe = d.path("bin/kxbowls");
   run.keys = "wait 5\nkey space\nwait 20\n";
-  run.env = {"PATH=" + d.path("path") + ":/usr/bin:/bin"};
+  run.env = {{"PATH", d.path("path") + ":/usr/bin:/bin"}};
   Outcome o = runProgram(d, "kxbowls", run);
   EXPECT_FALSE(o.timedOut);
   EXPECT_NE(o.exitStatus, 0) << describe(o);
@@ -63,7 +62,7 @@ TEST(ChildPrograms, CompanionIsFoundOnlyBesideTheRunningProgram) {
 }
 
 TEST(ChildPrograms, CommandTailReachesTheChildAsOneArgumentWithoutAShell) {
-  RunDir d("shell", {});
+  GameFolder d("shell", {});
   linkInto(KX_SPAWN_PROBE, d.path("kx_spawn_probe"));
   script(d, "kxloader", "printf '%s\\n' \"$#\" > args.txt\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\" >> args.txt; done\n");
   const std::string x = d.path("pwned");

@@ -42,7 +42,7 @@ enum class NextStart { Game, Menu };
 struct Chain {
   std::string name;
   std::vector<std::string> files;                // from dist/
-  std::function<void(const RunDir&)> prepare;    // the old state
+  std::function<void(const GameFolder&)> prepare;  // the old state
   std::string program;
   Launch run;
   // Hook variables, in the order the chain writes: the program's own, then
@@ -58,7 +58,7 @@ struct Chain {
 
 std::vector<Chain> chains() {
   auto menuOld = [](const std::string& handOff) {
-    return [handOff](const RunDir& d) {
+    return [handOff](const GameFolder& d) {
       d.write("KXMENU.TMP", handOff);
       d.write("KXPLAYER.ID", kOldPlayer);
       d.write("kx-best.txt", kOldBest);
@@ -68,7 +68,7 @@ std::vector<Chain> chains() {
   Chain pack;
   pack.name = "kxhelp-pack";
   pack.files = gameFiles();
-  pack.prepare = [](const RunDir& d) { d.write("KXMENU.TMP", kGoingOnHandOff); };
+  pack.prepare = [](const GameFolder& d) { d.write("KXMENU.TMP", kGoingOnHandOff); };
   pack.program = "kxhelp";
   pack.run.args = {"/ 592031"};
   pack.hooks = {"KX_CRASH_AFTER_WRITES"};
@@ -100,7 +100,7 @@ std::vector<Chain> chains() {
   Chain game;
   game.name = "kxbowls-exit";
   game.files = gameFiles();
-  game.prepare = [](const RunDir&) {};
+  game.prepare = [](const GameFolder&) {};
   game.program = "kxbowls";
   game.run.keys = kGameExitKeys;
   game.hooks = {"KX_CRASH_AFTER_WRITES", "KX_PACK_CRASH"};
@@ -117,7 +117,7 @@ Chain gameStartChain() {
   Chain start;
   start.name = "kxbowls-start";
   start.files = gameFiles();
-  start.prepare = [](const RunDir& d) {
+  start.prepare = [](const GameFolder& d) {
     d.write("KXMENU.TMP", kGoingOnHandOff);
     Launch pack;
     pack.args = {"/ 592031"};
@@ -139,7 +139,7 @@ struct Files {
   std::map<std::string, std::string> bytes;
 };
 
-Files watchedFiles(const Chain& c, const RunDir& d) {
+Files watchedFiles(const Chain& c, const GameFolder& d) {
   Files f;
   for (const std::string& name : c.watched)
     if (d.exists(name)) f.bytes[name] = d.read(name);
@@ -196,7 +196,7 @@ std::string kindOfLeftover(const std::string& name) {
 }
 
 // Whether the run's hook killed the process it was meant for.
-bool killedBy(const std::string& hook, const Outcome& o, const RunDir& d) {
+bool killedBy(const std::string& hook, const Outcome& o, const GameFolder& d) {
   if (hook == "KX_PACK_CRASH") return d.read("children.log").find("kxhelp / 592031 137") != std::string::npos;
   if (hook == "KX_UNPACK_CRASH") return d.read("children.log").find("kxhelp / 315867 137") != std::string::npos;
   return o.killedBySigkill();
@@ -210,10 +210,10 @@ class ChainRunner {
   bool wrapped() const { return c_.program == "kxbowls"; }
 
   // A fresh folder in the old state.
-  std::unique_ptr<RunDir> oldFolder(bool wrapped) const {
-    auto d = std::make_unique<RunDir>(c_.name, c_.files);
+  std::unique_ptr<GameFolder> oldFolder(bool wrapped) const {
+    auto d = std::make_unique<GameFolder>(c_.name, c_.files);
     c_.prepare(*d);
-    if (wrapped) d->wrapCompanions();
+    if (wrapped) wrapCompanions(*d);
     return d;
   }
 
@@ -247,7 +247,7 @@ class ChainRunner {
 
   // Every watched file old or new; the next start once per kind of leftover.
   // Returns the states, e.g. "KXMENU.CFG=old KXPLAYER.ID=new".
-  std::string check(const RunDir& d, const std::string& how) {
+  std::string check(const GameFolder& d, const std::string& how) {
     Files now = watchedFiles(c_, d);
     std::string states;
     for (const std::string& name : c_.watched) {
@@ -267,7 +267,7 @@ class ChainRunner {
     return states;
   }
 
-  void nextStart(const RunDir& d, const std::string& how) {
+  void nextStart(const GameFolder& d, const std::string& how) {
     ++nextStarts_;
     if (c_.next == NextStart::Game) {
       Launch start;
@@ -288,7 +288,7 @@ class ChainRunner {
   }
 
   // kxmenu shows its editor and the world list.
-  void menuStarts(const RunDir& d, const std::string& how) {
+  void menuStarts(const GameFolder& d, const std::string& how) {
     Launch start;
     start.keys = "waitfor GAME-SETTINGS\nsnap editor\nkey w\nwaitfor KX-BOWL WORLD RANKING\nsnap ranking\n"
                  "key space\nwait 5\nkey esc\n";
@@ -310,7 +310,7 @@ class ChainRunner {
         }
         auto d = oldFolder(wrapped());
         Launch r = c_.run;
-        r.env.push_back(c_.hooks[stage] + "=" + std::to_string(n));
+        r.env[c_.hooks[stage]] = std::to_string(n);
         Outcome o = runProgram(*d, c_.program, r);
         EXPECT_FALSE(o.timedOut) << c_.name << " " << c_.hooks[stage] << "=" << n;
         bool killed = killedBy(c_.hooks[stage], o, *d);

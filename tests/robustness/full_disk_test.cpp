@@ -34,22 +34,18 @@ const char* const kGameExitKeys = "wait 5\nkey space\nwaitfor Press [ F1 ]\nkey 
 
 // `program` behind a script that runs it with files limited to `blocks`
 // blocks of 512 bytes when its command tail is `tail` (always when empty).
-void limitFiles(const RunDir& d, const std::string& program, const std::string& tail, int blocks) {
-  fs::create_directories(d.path("real"));
-  if (!d.exists("real/" + program)) fs::rename(d.path(program), d.path("real/" + program));
+void limitFiles(const GameFolder& d, const std::string& program, const std::string& tail, int blocks) {
   const std::string when = tail.empty() ? "true" : "[ \"$1\" = '" + tail + "' ]";
-  d.write(program, "#!/bin/sh\n"
-                   "if " + when + "; then trap '' XFSZ; ulimit -f " + std::to_string(blocks) + "; fi\n"
-                   "exec \"$(dirname \"$0\")/real/" + program + "\" \"$@\"\n");
-  fs::permissions(d.path(program), fs::perms::owner_all, fs::perm_options::add);
+  d.wrapProgram(program, "if " + when + "; then trap '' XFSZ; ulimit -f " + std::to_string(blocks) + "; fi\n"
+                         "exec \"$(dirname \"$0\")/real/" + program + "\" \"$@\"\n");
 }
 
-void unlimitFiles(const RunDir& d, const std::string& program) {
+void unlimitFiles(const GameFolder& d, const std::string& program) {
   fs::rename(d.path("real/" + program), d.path(program));
 }
 
 // KXMENU.CFG packed from a hand-off text by kxhelp without a limit.
-void saveSettings(const RunDir& d, const std::string& handOff) {
+void saveSettings(const GameFolder& d, const std::string& handOff) {
   d.write("KXMENU.TMP", handOff);
   Launch pack;
   pack.args = {"/ 592031"};
@@ -73,25 +69,14 @@ std::string handOffItem(const std::string& text, int pos) {
 }
 
 // Text cell (row, col) of page `page` of a snapshot, as UTF-8.
-std::string cellOf(const RunDir& d, const std::string& snap, int page, int row, int col) {
-  std::vector<std::string> rows = snapshotRows(d, snap);
-  const size_t line = 3 + static_cast<size_t>(page) * 26 + static_cast<size_t>(row) - 1;
-  if (rows.size() <= line) return "";
-  const std::string& r = rows[line];
-  size_t i = 0;
-  for (int c = 1; i < r.size(); ++c) {
-    unsigned char u = static_cast<unsigned char>(r[i]);
-    size_t n = u < 0x80 ? 1 : u < 0xE0 ? 2 : u < 0xF0 ? 3 : 4;
-    if (c == col) return r.substr(i, n);
-    i += n;
-  }
-  return "";
+std::string cellOf(const GameFolder& d, const std::string& snap, int page, int row, int col) {
+  return kxtest::readSnapshot(d.dir(), snap).cell(page, row, col);
 }
 
 }  // namespace
 
 TEST(FullDisk, AnUnpackThatCannotWriteLeavesTheSavedSettingsAlone) {
-  RunDir d("unpackfull", gameFiles());
+  GameFolder d("unpackfull", gameFiles());
   saveSettings(d, kGoingOnHandOff);
   const std::string cfg = d.read("KXMENU.CFG");
   limitFiles(d, "kxhelp", "/ 315867", 0);
@@ -107,7 +92,7 @@ TEST(FullDisk, AnUnpackThatCannotWriteLeavesTheSavedSettingsAlone) {
 }
 
 TEST(FullDisk, APackThatCannotWriteKeepsTheSessionForTheNextStart) {
-  RunDir d("packfull", gameFiles());
+  GameFolder d("packfull", gameFiles());
   saveSettings(d, kGoingOnHandOff);
   const std::string cfg = d.read("KXMENU.CFG");
   limitFiles(d, "kxhelp", "/ 592031", 0);
@@ -136,7 +121,7 @@ TEST(FullDisk, APackThatCannotWriteKeepsTheSessionForTheNextStart) {
 }
 
 TEST(FullDisk, BadSettingsThatCannotBeCopiedAsideStayWhereTheyAre) {
-  RunDir d("badfull", gameFiles());
+  GameFolder d("badfull", gameFiles());
   const std::string garbage = "\x01\x02 not a settings file at all \xff\xfe\r\n\r\n";
   d.write("KXMENU.CFG", garbage);
   fs::create_directory(d.path("KXMENU.BAD"));  // no file can be written there
@@ -182,7 +167,7 @@ TEST(FullDisk, KxmenuNamesEverySaveThatFailedAndHandsNothingUnsavedOn) {
   };
   for (const MenuCase& c : cases) {
     SCOPED_TRACE(c.what);
-    RunDir d("menufull", menuFiles());
+    GameFolder d("menufull", menuFiles());
     fs::copy_file(KX_SPAWN_PROBE, d.path("probe"));
     d.write("KXMENU.TMP", c.handOff);
     d.write("KXPLAYER.ID", kOldPlayer);

@@ -100,7 +100,7 @@ TEST(HostileFiles, NoSaveFollowsALinkPlantedAtATemporaryName) {
   for (const SaveRun& s : saveRuns()) {
     for (bool dangling : {false, true}) {
       const std::string what = s.what + (dangling ? ", dangling links" : ", links to files");
-      RunDir d("planted", s.files);
+      GameFolder d("planted", s.files);
       if (!s.handOff.empty()) d.write("KXMENU.TMP", s.handOff);
       std::map<std::string, ino_t> before;
       for (const std::string& name : s.saves) before[name] = inode(d.path(name));
@@ -146,7 +146,7 @@ TEST(HostileFiles, AFifoUnderAReadNameBlocksNoProgram) {
       {"KXMENU.TMP", menuFiles(), "kxmenu", ranking},
   };
   for (const FifoCase& c : cases) {
-    RunDir d("fifo", c.files);
+    GameFolder d("fifo", c.files);
     if (c.program == "kxmenu" && c.name != "KXMENU.TMP") d.write("KXMENU.TMP", plainHandOff());
     d.remove(c.name);
     ASSERT_EQ(mkfifo(d.path(c.name).c_str(), 0600), 0);
@@ -176,7 +176,7 @@ TEST(HostileFiles, APlayerFileLinkedToASystemFileStaysOutOfTheWorldList) {
   std::ifstream sys(system, std::ios::binary);
   const std::string systemBefore((std::istreambuf_iterator<char>(sys)), {});
 
-  RunDir d("syslink", menuFiles());
+  GameFolder d("syslink", menuFiles());
   d.write("KXMENU.TMP", kWonHandOff);
   d.remove("KXPLAYER.ID");
   ASSERT_EQ(symlink(system.c_str(), d.path("KXPLAYER.ID").c_str()), 0);
@@ -213,7 +213,7 @@ std::vector<std::string> worldNames(const std::string& bytes) {
 // A world list whose lines end in CR alone (as an old Mac saves text) keeps
 // all nine entries through a rating: the new rank goes in, the last one out.
 TEST(HostileFiles, AWorldListWithCrLineEndsKeepsItsEntriesThroughARating) {
-  RunDir d("cr-world", menuFiles());
+  GameFolder d("cr-world", menuFiles());
   std::string crOnly = d.read("kx-world.txt");
   const std::vector<std::string> shipped = worldNames(crOnly);
   ASSERT_EQ(shipped.size(), 9u);

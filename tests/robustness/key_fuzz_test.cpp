@@ -135,7 +135,7 @@ Script makeScript(const Target& t, unsigned seed) {
 }
 
 // How many frames of its script a run got through.
-long framesReached(const RunDir& d, const Script& s) {
+long framesReached(const GameFolder& d, const Script& s) {
   if (d.exists("fuzzed.txt")) return s.frames;
   size_t mark = 0;
   while (mark < s.marks.size() && d.exists("mark" + std::to_string(mark + 1) + ".txt")) ++mark;
@@ -143,7 +143,7 @@ long framesReached(const RunDir& d, const Script& s) {
 }
 
 // The settings files a run leaves must still be read by the programs.
-void expectReadableFiles(const RunDir& d, const std::string& what) {
+void expectReadableFiles(const GameFolder& d, const std::string& what) {
   std::string error;
   if (d.exists("KXMENU.CFG")) {
     EXPECT_TRUE(settingsDecode(d, error)) << what << ": KXMENU.CFG: " << error;
@@ -173,9 +173,9 @@ void fuzz(const Target& t, const std::vector<std::string>& files) {
   int runs = 0;
   const long framesInAll = t.framesInAll * fuzzScale();
   const long maxRuns = t.maxRuns * fuzzScale();
-  std::unique_ptr<RunDir> last;
+  std::unique_ptr<GameFolder> last;
   for (unsigned seed = 1; frames < framesInAll && runs < maxRuns; ++seed, ++runs) {
-    auto d = std::make_unique<RunDir>("fuzz-" + t.program, files);
+    auto d = std::make_unique<GameFolder>("fuzz-" + t.program, files);
     if (last) {
       for (const char* f : {"KXMENU.CFG", "kx-world.txt", "KXPLAYER.ID"}) d->takeFrom(*last, f);
     }
@@ -204,7 +204,7 @@ void fuzz(const Target& t, const std::vector<std::string>& files) {
       EXPECT_EQ(d->read("KXMENU.CFG"), cfgBefore) << what << ": the help pages changed the settings";
     }
     // kept for the next run before the check below rewrites KXMENU.TMP
-    auto keep = std::make_unique<RunDir>("fuzz-kept", std::vector<std::string>{});
+    auto keep = std::make_unique<GameFolder>("fuzz-kept", std::vector<std::string>{});
     for (const char* f : {"KXMENU.CFG", "kx-world.txt", "KXPLAYER.ID", "KXMENU.TMP"}) keep->takeFrom(*d, f);
     expectReadableFiles(*d, what);
     if (testing::Test::HasFailure()) return;

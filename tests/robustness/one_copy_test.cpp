@@ -9,7 +9,6 @@
 #include <memory>
 
 #include "tests/robustness/robust_support.h"
-#include "tests/robustness/running.h"
 
 using namespace robust;
 namespace fs = std::filesystem;
@@ -26,7 +25,7 @@ std::vector<std::string> bothEditions() {
 }
 
 // The folder's files and their bytes, snapshots and our run files aside.
-std::map<std::string, std::string> folderFiles(const RunDir& d) {
+std::map<std::string, std::string> folderFiles(const GameFolder& d) {
   std::map<std::string, std::string> files;
   for (const auto& e : fs::directory_iterator(d.dir())) {
     std::string name = e.path().filename().string();
@@ -39,7 +38,7 @@ std::map<std::string, std::string> folderFiles(const RunDir& d) {
 }
 
 TEST(OneCopy, ASecondCopySaysSoInOneLineAndTouchesNothing) {
-  RunDir d("second", bothEditions());
+  GameFolder d("second", bothEditions());
   Launch first;
   first.keys = kPlayOnKeys;
   Running game(d, "kxbowls", first);
@@ -67,7 +66,7 @@ TEST(OneCopy, ASecondCopySaysSoInOneLineAndTouchesNothing) {
 TEST(OneCopy, TwoStartedTogetherNeverBothRun) {
   for (int round = 0; round < 6; ++round) {
     SCOPED_TRACE(round);
-    RunDir d("together", bothEditions());
+    GameFolder d("together", bothEditions());
     Launch run;
     run.keys = kPlayOnKeys;
     run.seed = unsigned(round + 1);

@@ -1,82 +1,42 @@
-// Runs of the shipped programs for the robustness tests: each in a folder of
-// its own made from dist/, headless on the virtual clock, in a process group
-// of its own so that a kill reaches its children too, with a time limit that
-// turns a hang into a failure.
+// What the robustness tests share beyond the test support: the files a
+// session of the game or of kxmenu needs, companions wrapped for the crash
+// hooks, and checks that what a run leaves is still read by the programs.
+// Programs run as tests/support runs them: each in a game folder of its
+// own, headless on the virtual clock, in a process group of its own.
 #pragma once
 
-#include <csignal>
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
+#include "tests/support/folder.h"
+#include "tests/support/headless.h"
+#include "tests/support/process.h"
+#include "tests/support/snapshot.h"
+
 namespace robust {
+
+using kxtest::awaitOrphan;
+using kxtest::describe;
+using kxtest::GameFolder;
+using kxtest::Launch;
+using kxtest::Outcome;
+using kxtest::Running;
+using kxtest::runProgram;
 
 // Files a kxbowls session needs beside the program.
 std::vector<std::string> gameFiles();
 // Files a kxmenu session needs.
 std::vector<std::string> menuFiles();
 
-class RunDir {
- public:
-  // A new folder under /tmp holding `files` from dist/ (programs linked,
-  // data copied, so that a save never reaches dist/).
-  RunDir(const std::string& tag, const std::vector<std::string>& files);
-  ~RunDir();  // removed; kept and named when the test failed or KX_KEEP_TEST_DIRS is set
-  RunDir(const RunDir&) = delete;
-  RunDir& operator=(const RunDir&) = delete;
+// Every companion moved to real/ behind a small script that passes the
+// crash hook on only to kxhelp's pack or unpack, as KX_PACK_CRASH or
+// KX_UNPACK_CRASH ask, and notes "NAME TAIL STATUS" in children.log when
+// the companion ends.
+void wrapCompanions(const GameFolder& d);
 
-  const std::string& dir() const { return dir_; }
-  std::string path(const std::string& name) const { return dir_ + "/" + name; }
-  bool exists(const std::string& name) const;
-  std::string read(const std::string& name) const;
-  void write(const std::string& name, const std::string& bytes) const;
-  void remove(const std::string& name) const;
-  // The same file from another folder, or removed here when it has none.
-  void takeFrom(const RunDir& other, const std::string& name) const;
-  // Names of the folder's files that start with "." (unfinished saves).
-  std::vector<std::string> hiddenFiles() const;
-
-  // Every companion moved to real/ behind a small script that passes the
-  // crash hook on only to kxhelp's pack or unpack, as KX_PACK_CRASH or
-  // KX_UNPACK_CRASH ask, and notes "NAME TAIL STATUS" in children.log when
-  // the companion ends.
-  void wrapCompanions() const;
-
- private:
-  std::string dir_;
-};
-
-struct Launch {
-  std::vector<std::string> args;  // the command tail, one argument each
-  std::string keys;               // key script; none when empty
-  std::vector<std::string> env;   // "NAME=value" on top of the headless set
-  std::string exe;                // a program elsewhere, run in the folder
-  unsigned seed = 1;
-  double timeLimitSeconds = 120;
-  // When at least 0: the whole process group is killed (SIGKILL) this many
-  // microseconds after the start.
-  long killAfterMicros = -1;
-};
-
-struct Outcome {
-  int exitStatus = -1;     // when it exited
-  int signal = 0;          // when a signal ended it
-  bool timedOut = false;   // stopped at the time limit
-  double seconds = 0;      // real time from start to end
-  std::string stderrText;  // what this run wrote to stderr
-  bool killedBySigkill() const { return signal == SIGKILL; }
-};
-
-// Runs dir/program there: KX_VIDEO=none, KX_CLOCK=virtual, KX_SEED,
-// SDL_AUDIODRIVER=dummy, snapshots into dir, no crash hook unless given.
-Outcome runProgram(const RunDir& dir, const std::string& program, const Launch& run);
-
-// "exit status N", "killed by signal N" or "timed out", the time and stderr, for messages.
-std::string describe(const Outcome& o);
-
-// Text cells of a snapshot's page 0 and 1, as rows of UTF-8 text; empty
-// when the snapshot was not written.
-std::vector<std::string> snapshotRows(const RunDir& dir, const std::string& name);
-bool snapshotShows(const RunDir& dir, const std::string& name, const std::string& text);
+// Whether the text cells of either page of snapshot `name` hold `text`.
+bool snapshotShows(const GameFolder& d, const std::string& name, const std::string& text);
 
 // The items of a hand-off file: exactly two lines of numbers in write form,
 // 11 and 22 of them; anything else is an error message.
@@ -87,7 +47,12 @@ bool checkWorldText(const std::string& bytes, std::string& error);
 bool checkPlayerText(const std::string& bytes, std::string& error);
 
 // KXMENU.CFG unpacked by kxhelp "/ 315867" (KXMENU.TMP is replaced).
-bool settingsDecode(const RunDir& dir, std::string& error);
+bool settingsDecode(const GameFolder& d, std::string& error);
+// KXMENU.CFG in `d` packed by kxhelp from the hand-off text `handOff`.
+void packSettings(const GameFolder& d, const std::string& handOff);
+// Field `n` (1..33) of the settings KXMENU.CFG holds, unpacked; NaN when it
+// does not decode.
+float savedField(const GameFolder& d, int n);
 
 // A kxmenu hand-off with the shipped settings, nothing pending.
 std::string plainHandOff();

@@ -12,7 +12,6 @@
 #include <memory>
 
 #include "tests/robustness/robust_support.h"
-#include "tests/robustness/running.h"
 
 using namespace robust;
 namespace fs = std::filesystem;
@@ -33,15 +32,15 @@ const char* const kHelpKeys =
     "wait 5\nkey space\nwaitfor Press [ F1 ]\nkey f1\nwait 30\nsnap inhelp\nwait 100000000\n";
 
 // A folder with the game and a running game going on at 3 : 2 saved.
-std::unique_ptr<RunDir> gameGoingOn(const std::string& tag) {
-  auto d = std::make_unique<RunDir>(tag, gameFiles());
+std::unique_ptr<GameFolder> gameGoingOn(const std::string& tag) {
+  auto d = std::make_unique<GameFolder>(tag, gameFiles());
   packSettings(*d, kGoingOnHandOff);
   return d;
 }
 
 // What the game's own exit leaves: the run counted, the game kept, nothing
 // half-done beside it.
-void expectSavedAsAtExit(const RunDir& d) {
+void expectSavedAsAtExit(const GameFolder& d) {
   EXPECT_EQ(savedField(d, kStartCountField), 6);
   EXPECT_EQ(savedField(d, kBlueScoreField), 3);
   EXPECT_EQ(savedField(d, kRedScoreField), 2);
@@ -51,13 +50,8 @@ void expectSavedAsAtExit(const RunDir& d) {
 
 // kxhelp called without a tail (F1) replaced by `body`; the pack and the
 // unpack still reach the real one.
-void hangingHelp(const RunDir& d, const std::string& body) {
-  fs::create_directory(d.path("real"));
-  fs::rename(d.path("kxhelp"), d.path("real/kxhelp"));
-  d.write("kxhelp",
-          "#!/bin/sh\n"
-          "[ $# -gt 0 ] && exec \"$(dirname \"$0\")/real/kxhelp\" \"$@\"\n" + body);
-  fs::permissions(d.path("kxhelp"), fs::perms::owner_all, fs::perm_options::add);
+void hangingHelp(const GameFolder& d, const std::string& body) {
+  d.wrapProgram("kxhelp", "[ $# -gt 0 ] && exec \"$(dirname \"$0\")/real/kxhelp\" \"$@\"\n" + body);
 }
 
 bool running(pid_t pid) {
@@ -93,7 +87,7 @@ TEST(StopSignals, AHangingCompanionIsEndedAndTheGameStillSaves) {
     hangingHelp(*d, body);
     Launch run;
     run.keys = kHelpKeys;
-    run.env = {"KX_CHILD_GRACE_MS=400"};
+    run.env = {{"KX_CHILD_GRACE_MS", "400"}};
     Running game(*d, "kxbowls", run);
     ASSERT_TRUE(game.waitForFile("hanging", 60));
     std::vector<pid_t> kids = game.children();
@@ -134,7 +128,7 @@ TEST(StopSignals, AHugeDelayStillAnswersEscWithinASecond) {
   // delay_loops 999999999 made one pass last days. A pass now waits one
   // second (70 frames) at most: ESC is answered by the next one, and the
   // setting itself is kept.
-  auto d = std::make_unique<RunDir>("delay", gameFiles());
+  auto d = std::make_unique<GameFolder>("delay", gameFiles());
   packSettings(*d,
                "14,999999999,0,1,1,2,5,3,2,.5,.5\r\n"
                "2,1,1,21,25,30,45,0,40,60,98,3,19,160,38,150,0,98,0,4,1,0\r\n");
@@ -161,11 +155,9 @@ TEST(CompanionFailure, APreGameCheckThatFailsIsReportedNotPlayedOn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
-    RunDir d("detail", gameFiles());
+    GameFolder d("detail", gameFiles());
     const std::string saved = d.read("KXMENU.CFG");
-    d.remove("kxdetail");  // a link to the built one: never written through
-    d.write("kxdetail", std::string("#!/bin/sh\n") + c.body);
-    fs::permissions(d.path("kxdetail"), fs::perms::owner_all, fs::perm_options::add);
+    d.writeScript("kxdetail", c.body);
     Launch run;
     run.keys = "wait 5\nkey space\nwait 20\n";
     Outcome o = runProgram(d, "kxbowls", run);
@@ -178,7 +170,7 @@ TEST(CompanionFailure, APreGameCheckThatFailsIsReportedNotPlayedOn) {
 }
 
 TEST(CompanionFailure, AMissingSceneCheckFileIsNamedNotTakenForTampering) {
-  RunDir d("nocheck", gameFiles());
+  GameFolder d("nocheck", gameFiles());
   const std::string saved = d.read("KXMENU.CFG");
   d.remove("KXloader.dat");
   Launch run;
@@ -188,11 +180,11 @@ TEST(CompanionFailure, AMissingSceneCheckFileIsNamedNotTakenForTampering) {
   EXPECT_NE(o.stderrText.find("Error 53 at pgm-ctr:open KXloader.dat"), std::string::npos)
       << describe(o);
   // Both on the page shown at the end, and no tampering warning anywhere.
-  std::vector<std::string> rows = snapshotRows(d, "final");
-  ASSERT_EQ(rows.size(), 54u);
-  const int visible = rows[0] == "visible 1 active 1" ? 1 : 0;
+  const kxtest::Snapshot last = kxtest::readSnapshot(d.dir(), "final");
+  ASSERT_TRUE(last.ok);
+  const int visible = last.visible == 1 && last.active == 1 ? 1 : 0;
   std::string page;
-  for (size_t i = 0; i < 25; ++i) page += rows[3 + size_t(visible) * 26 + i] + "\n";
+  for (int r = 1; r <= 25; ++r) page += last.row(visible, r) + "\n";
   EXPECT_NE(page.find("Error 53 at pgm-ctr:open KXloader.dat"), std::string::npos) << page;
   EXPECT_NE(page.find("kxloader failed (exit status 2)"), std::string::npos) << page;
   EXPECT_FALSE(snapshotShows(d, "final", "illegaly modified"));
@@ -203,13 +195,9 @@ TEST(CompanionFailure, AMissingSceneCheckFileIsNamedNotTakenForTampering) {
 TEST(CompanionFailure, ASceneLoaderFailingInPlayEndsTheGameWithItsSettingsSaved) {
   // The loader works for the panel and the first green, fails for F3's.
   auto d = gameGoingOn("loaderfail");
-  fs::create_directory(d->path("real"));
-  fs::rename(d->path("kxloader"), d->path("real/kxloader"));
-  d->write("kxloader",
-           "#!/bin/sh\n"
-           "case \"$1\" in '@  0'|'@  2') exec \"$(dirname \"$0\")/real/kxloader\" \"$@\" ;; esac\n"
-           "exit 2\n");
-  fs::permissions(d->path("kxloader"), fs::perms::owner_all, fs::perm_options::add);
+  d->wrapProgram("kxloader",
+                 "case \"$1\" in '@  0'|'@  2') exec \"$(dirname \"$0\")/real/kxloader\" \"$@\" ;; esac\n"
+                 "exit 2\n");
   Launch run;
   run.keys = "wait 5\nkey space\nwaitfor Press [ F1 ]\nkey f3\nwait 20\n";
   Outcome o = runProgram(*d, "kxbowls", run);

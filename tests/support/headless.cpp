@@ -1,22 +1,24 @@
 #include "tests/support/headless.h"
 
+#include "tests/support/files.h"
+
 namespace kxtest {
 
-Command headless(const TempFolder& dir, const std::string& program, const Launch& run,
+Command headless(const std::string& dir, const std::string& program, const Launch& run,
                  const std::string& keysFile) {
   Command c;
-  c.exe = run.exe.empty() ? dir.path(program) : run.exe;
+  c.exe = run.exe.empty() ? dir + "/" + program : run.exe;
   c.args = run.args;
-  c.dir = dir.dir();
+  c.dir = dir;
   c.env = {{"KX_VIDEO", "none"},
            {"KX_CLOCK", "virtual"},
            {"KX_SEED", std::to_string(run.seed)},
-           {"KX_SNAPDIR", dir.dir()},
+           {"KX_SNAPDIR", dir},
            {"SDL_AUDIODRIVER", "dummy"},
            {"SDL_VIDEODRIVER", "dummy"}};
   if (!run.keys.empty()) {
-    dir.write(keysFile, run.keys);
-    c.env["KX_KEYS"] = dir.path(keysFile);
+    writeFile(dir + "/" + keysFile, run.keys);
+    c.env["KX_KEYS"] = dir + "/" + keysFile;
   }
   for (const auto& [k, v] : run.env) c.env[k] = v;
   c.timeLimitSeconds = run.timeLimitSeconds;
@@ -25,7 +27,7 @@ Command headless(const TempFolder& dir, const std::string& program, const Launch
 }
 
 Outcome runProgram(const TempFolder& dir, const std::string& program, const Launch& run) {
-  return kxtest::run(headless(dir, program, run));
+  return kxtest::run(headless(dir.dir(), program, run));
 }
 
 namespace {
@@ -39,6 +41,6 @@ std::string backgroundKeysFile(const std::string& program) {
 }  // namespace
 
 Running::Running(const TempFolder& dir, const std::string& program, const Launch& run)
-    : Running(headless(dir, program, run, backgroundKeysFile(program))) {}
+    : Running(headless(dir.dir(), program, run, backgroundKeysFile(program))) {}
 
 }  // namespace kxtest

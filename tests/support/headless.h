@@ -25,10 +25,11 @@ struct Launch {
   long killAfterMicros = -1;
 };
 
-// dir/program (or run.exe) in `dir` with KX_VIDEO=none, KX_CLOCK=virtual,
-// KX_SEED, SDL's dummy drivers and KX_SNAPDIR = the folder; the key script,
-// when there is one, is written to `keysFile` there and named by KX_KEYS.
-Command headless(const TempFolder& dir, const std::string& program, const Launch& run,
+// dir/program (or run.exe) in the folder `dir` with KX_VIDEO=none,
+// KX_CLOCK=virtual, KX_SEED, SDL's dummy drivers and KX_SNAPDIR = the
+// folder; the key script, when there is one, is written to `keysFile` there
+// and named by KX_KEYS.
+Command headless(const std::string& dir, const std::string& program, const Launch& run,
                  const std::string& keysFile = "keys.txt");
 
 // Runs it to its end, the key script in keys.txt.

@@ -47,7 +47,7 @@ bool Snapshot::pageHas(int page, const std::string& text) const {
 Snapshot readSnapshot(const std::string& dir, const std::string& name) {
   Snapshot s;
   const std::vector<std::string> l = lines(readFile(dir + "/" + name + ".txt"));
-  if (l.size() < 54 || std::sscanf(l[0].c_str(), "visible %d active %d", &s.visible, &s.active) != 2) return s;
+  if (l.size() != 54 || std::sscanf(l[0].c_str(), "visible %d active %d", &s.visible, &s.active) != 2) return s;
   std::istringstream pal(l[1]);
   std::string word;
   pal >> word;

@@ -10,7 +10,7 @@
 namespace kxtest {
 
 struct Snapshot {
-  bool ok = false;  // the file was there, with both pages whole
+  bool ok = false;  // the file was there, exactly as the console writes it
   int visible = -1;
   int active = -1;
   int palette[16] = {};

@@ -252,6 +252,7 @@ TEST(Snapshots, AnythingButAWholeSnapshotIsNotOk) {
   } cases[] = {
       {"missing", ""},
       {"cut short", whole.substr(0, whole.size() - 10)},
+      {"a line too many", whole + "\n"},
       {"no page line", std::string(whole).replace(whole.find("page 1"), 6, "page 9")},
       {"no palette", std::string(whole).replace(whole.find("palette"), 7, "colours")},
   };
