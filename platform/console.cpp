@@ -63,6 +63,10 @@ volatile sig_atomic_t gTerminateSignals = 0;
 constexpr unsigned kTopLevelEndLimitSec = 10;
 constexpr unsigned kChildEndLimitSec = 3;
 
+// How far ahead of the timeline a key lets a program run (two frames: the
+// game's pass).
+constexpr int64_t kKeyLeadNs = 2 * rt::kFrameNs;
+
 // splitmix64: spreads a seed over the generator's state.
 uint64_t mix64(uint64_t z) {
   z += 0x9E3779B97F4A7C15ull;
@@ -485,10 +489,14 @@ void waitFrame() {
     int64_t deadline = s.realStartNs + next * rt::kFrameNs;
     int64_t now = rt::monotonicNs();
     if (now < deadline) {
-      // A key typed meanwhile ends the wait early: the program reads it at
-      // once, as a program polling the BIOS would, and the next frame
-      // keeps to the timeline.
-      if (g.window) rt::windowSleepUntil(deadline);
+      // A key typed ends the wait: the program reads it at once, as a
+      // program polling the BIOS would. It may run up to kKeyLeadNs ahead
+      // of the timeline for it; the frames after it wait that much longer,
+      // so a second still holds 70 frames, and a program that leaves a key
+      // unread runs at its usual pace.
+      if (!rt::keyQueueEmpty() && deadline - now <= kKeyLeadNs) {
+        // read it first
+      } else if (g.window) rt::windowSleepUntil(deadline);
       else if (!g.topLevel) rt::sleepUntilKey(deadline);
       else rt::sleepUntilNs(deadline);
       s.frames = next;

@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform.h"
 
@@ -22,19 +25,64 @@ inline uint32_t mixColour(uint32_t a, uint32_t b, uint32_t share) {
   return 0xFF000000u | rb | g;
 }
 
-// Source row `row` scaled across into `out` (the picture's width).
+// A window row between two rows across: mixColour() of each pair, four at
+// a time where SSE2 is there (the same sums, so the same result). A pair of
+// equal colours comes out as it went in.
+void mixRows(const uint32_t* a, const uint32_t* b, uint32_t share, uint32_t* dst, int n) {
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i keep = _mm_set1_epi16(int16_t(kFull - share));
+  const __m128i part = _mm_set1_epi16(int16_t(share));
+  for (; x + 4 <= n; x += 4) {
+    const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+    const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
+    const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(va, zero), keep),
+                                                    _mm_mullo_epi16(_mm_unpacklo_epi8(vb, zero), part)),
+                                      8);
+    const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(va, zero), keep),
+                                                    _mm_mullo_epi16(_mm_unpackhi_epi8(vb, zero), part)),
+                                      8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; x < n; ++x) dst[x] = mixColour(a[x], b[x], share);
+}
+
+// Source row `row` scaled across into `out` (the picture's width): the row
+// through the palette first, then each window pixel mixed from the two
+// colours it covers (a share of 0 leaves the first as it is): no branch per
+// pixel, and four pixels at a time where SSE2 is there.
 void scaleAcross(const Scaler& s, const uint8_t* src, const uint32_t rgb[16], uint32_t* out) {
+  uint32_t colour[kScreenW + 1];
+  for (int i = 0; i < kScreenW; ++i) colour[i] = rgb[src[i] & 15];
+  colour[kScreenW] = colour[kScreenW - 1];  // never mixed in: its share is 0
   const uint16_t* first = s.xs.first.data();
   const uint16_t* share = s.xs.share.data();
-  for (int x = 0; x < s.view.w; ++x) {
-    const uint8_t a = src[first[x]] & 15;
-    if (share[x] == 0) {
-      out[x] = rgb[a];
-      continue;
-    }
-    const uint8_t b = src[first[x] + 1] & 15;
-    out[x] = a == b ? rgb[a] : mixColour(rgb[a], rgb[b], share[x]);
+  int x = 0;
+#if defined(__SSE2__)
+  const uint16_t* lanes = s.xShareLanes.data();
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i full = _mm_set1_epi16(kFull);
+  for (; x + 4 <= s.view.w; x += 4) {
+    const uint16_t* f = first + x;
+    const __m128i va = _mm_set_epi32(int(colour[f[3]]), int(colour[f[2]]), int(colour[f[1]]), int(colour[f[0]]));
+    const __m128i vb = _mm_set_epi32(int(colour[f[3] + 1]), int(colour[f[2] + 1]), int(colour[f[1] + 1]),
+                                     int(colour[f[0] + 1]));
+    const __m128i partLo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes + 4 * x));
+    const __m128i partHi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes + 4 * x + 8));
+    const __m128i lo = _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(va, zero), _mm_sub_epi16(full, partLo)),
+                      _mm_mullo_epi16(_mm_unpacklo_epi8(vb, zero), partLo)),
+        8);
+    const __m128i hi = _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(va, zero), _mm_sub_epi16(full, partHi)),
+                      _mm_mullo_epi16(_mm_unpackhi_epi8(vb, zero), partHi)),
+        8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(lo, hi));
   }
+#endif
+  for (; x < s.view.w; ++x) out[x] = mixColour(colour[first[x]], colour[first[x] + 1], share[x]);
 }
 
 // The cached row across for source row `row`.
@@ -99,6 +147,9 @@ void scalerSetup(Scaler& s, int outW, int outH, ScaleMode mode) {
   s.mode = mode;
   s.view = fitAspect(s.outW, s.outH);
   s.xs = scaleAxis(kScreenW, s.view.w, mode);
+  s.xShareLanes.resize(s.xs.share.size() * 4);
+  for (size_t x = 0; x < s.xs.share.size(); ++x)
+    for (size_t c = 0; c < 4; ++c) s.xShareLanes[4 * x + c] = s.xs.share[x];
   s.ys = scaleAxis(kScreenH, s.view.h, mode);
   s.rowA.assign(size_t(s.view.w), 0);
   s.rowB.assign(size_t(s.view.w), 0);
@@ -135,7 +186,7 @@ void scaleRows(Scaler& s, const uint8_t* page, const uint32_t rgb[16], uint32_t*
     }
     // The row below evicts the older cached row, never `a`.
     const uint32_t* b = rowAcross(s, page, rgb, row + 1);
-    for (int x = 0; x < s.view.w; ++x) dst[x] = a[x] == b[x] ? a[x] : mixColour(a[x], b[x], share);
+    mixRows(a, b, share, dst, s.view.w);
   }
 }
 

@@ -44,6 +44,7 @@ struct Scaler {
   ScaleMode mode = ScaleMode::Sharp;
   ScaleAxis xs;
   ScaleAxis ys;
+  std::vector<uint16_t> xShareLanes;  // each column's share four times, one a channel
   std::vector<uint32_t> rowA;  // a source row scaled across, and its neighbour below
   std::vector<uint32_t> rowB;
   int rowAIs = -1;
