@@ -38,18 +38,32 @@ bool drawEntryPicture() {
   return false;
 }
 
+// A few seconds into the wait, a line under the picture says how to go on
+// (the wait itself is as long as ever); it goes again as the wait ends, so
+// that no warning shows beside it.
+constexpr int kHintAfterChanges = 6;  // about 5 s: the first change comes at once
+constexpr int kHintRow = 23;
+const std::string kHint = "Press any key to start the game.";
+
+void showHint(bool on) {
+  kx::locate(kHintRow, 1 + (80 - int(kHint.size())) / 2);
+  kx::print(on ? kHint : std::string(kHint.size(), ' '));
+}
+
 void entryWait() {
   std::string lastTime;  // empty: the first change counts at once
   int changes = 0;
   while (changes < kEntryWaitSeconds) {
-    if (!kx::inkey().empty()) return;
+    if (!kx::inkey().empty()) break;
     const std::string now = kx::timeText();
     if (now != lastTime) {
       lastTime = now;
       ++changes;
+      if (changes == kHintAfterChanges) showHint(true);
     }
     kx::waitFrame();
   }
+  if (changes >= kHintAfterChanges) showHint(false);
 }
 
 void warningRun() {

@@ -21,6 +21,8 @@ bool beforeFirstBowl() { return g.lastDelivered == 0; }
 
 }  // namespace
 
+// kept: the limit is tested before the step, so the aim can end one step
+// outside 64..116
 void adjustAim(int direction) {
   float step = 0.8f * g.aimStep;
   if (direction < 0) {
@@ -61,6 +63,8 @@ void releaseBowl() {
 
   g.aimError = 0;
   g.weightError = 0;
+  // kept: the sign is drawn even when no error follows, so that every later
+  // draw comes in its usual order
   float sign = (100 * kx::rnd() <= 70) ? 1.0f : -1.0f;
 
   float accuracy = (g.pcShooting == 1) ? g.set.accuracy_pc : g.set.accuracy_player;
@@ -185,18 +189,18 @@ void startEnd() {
     g.playDirection = (g.playDirection == 1) ? -1.0f : 1.0f;
     loadScene();
   }
-  // 2.
+  // 2. wind reversal and reset
   windReversal();
   // 3. Before the first key of a run the jack keeps its opening length.
   if (g.showHelpPrompt == 0) g.jackStartY = kx::qint(34 * kx::rnd()) + 36;
-  // 4.
+  // 4. the PC places the mat anew; demo mode puts it anywhere
   g.pcMatPlaced = 0;
   if (g.demoMode == 1) g.matY = 326 - kx::qint(50 * kx::rnd());
-  // 5.
+  // 5. sides, a new PC remark, a clean plan map
   assignSides();
   g.pcRemarkIndex = kx::qint(40 * kx::rnd());
   kx::fillBox(475, 0, 640, 400, 3);
-  // 6.
+  // 6. the jack at its start, drawn
   RinkObject& jack = g.objects[0];
   jack.x = g.jackStartX;
   jack.y = g.jackStartY;
@@ -204,7 +208,7 @@ void startEnd() {
   jack.drawnY = jack.prevDrawnY = jack.y;
   jack.live = 1;
   redrawMarkNow(0);
-  // 7.
+  // 7. no bowl out yet
   g.nextBowl = 1;
   g.lastDelivered = 0;
   // 8. The bowls wait behind the mat in delivery order.
@@ -225,20 +229,20 @@ void startEnd() {
     g.pairMemory[b] = 0;
     o.heading = kx::qint(360 * kx::rnd()) - 180;
   }
-  // 9.
+  // 9. the plan map and the weight meter
   drawPlanStatic();
   drawWeightMeter();
   // 10. The jack settles with one small roll, which also runs the head
   // evaluation once for the new end.
   jack.speed = 0.5f;
   jack.launchSpeed = 0.5f;
-  // 11.
+  // 11. every bowl drawn at rest
   restAll();
   g.anyMoving = 0;
-  // 12.
+  // 12. the draw order from scratch; object 9 is a far sentinel
   for (int i = 0; i <= 9; ++i) g.drawOrder[i] = static_cast<float>(i);
   g.objects[9].y = 500;
-  // 13.
+  // 13. the end's counters and flags cleared
   g.deliveryHand = 0;
   g.idleSeconds = 0;
   g.passKey.clear();
@@ -251,7 +255,7 @@ void startEnd() {
   g.jackOut = 0;
   g.toucherCandidate = 0;
   g.weight = 45;
-  // 14.
+  // 14. this end's grass
   newGreenConditions();
 }
 

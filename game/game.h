@@ -8,14 +8,25 @@
 #include "game/edition.h"
 #include "game/state.h"
 
-// ------------------------------------------------ startup.cpp (companions)
+// ------------------------------------------------ startup.cpp
 void startUp();              // whole start-up sequence, up to the main loop
+
+// ------------------------------------------------ datafile.cpp
 void readDataFile();         // KXBOWLS.INI in its item order
+void playFmEffect(int n);    // FM sound effect n of the data file
+
+// ------------------------------------------------ handoff.cpp
 bool readHandOff();          // KXMENU.TMP -> settings block; false (nothing
                              // changed) when missing, short or out of range
 bool writeHandOff();         // settings block -> KXMENU.TMP (11 + 22 fields);
                              // false when the file could not be saved
-void playFmEffect(int n);    // FM sound effect n of the data file
+bool handOffFileUsable();    // KXMENU.TMP holds a record readHandOff takes
+void takeShippedSettings();  // the settings of a first start
+void setRatingLessonGame(bool on);  // a lesson game goes to kxmenu for rating
+
+// ------------------------------------------------ companions.cpp
+void runPreGameCheck();      // kxdetail; no start mark: beep and end
+int runCodec(int code);      // kxhelp packing or unpacking; its exit status
 void loadScene();            // kxloader with the scene of scene_offset/playDirection
 void runMenu();              // F2
 void runHelp();              // F1
@@ -24,6 +35,11 @@ void exitPrompt();           // ESC
 [[noreturn]] void exitGame();
 void frameChildCall();       // mode, page 1 drawn and shown, cleared
 void restoreAfterChild();    // mode, page 0 drawn, visiblePage shown, palette
+void beginPlay();            // from now on a failing companion saves the session
+// Said on stderr and on the page the player sees, white on black, below
+// whatever a child left there (its own message names the file it missed);
+// then time to read it: ten seconds, or until a key or a close.
+void showFailure(const std::string& text);
 
 // ------------------------------------------------ mainloop.cpp
 void mainLoopPass();         // one pass, paced at 35 passes a second

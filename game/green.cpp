@@ -14,7 +14,7 @@ void newGreenConditions() {
     int n = 3 + digit;
     for (int i = 0; i < n; ++i) kx::rnd();
   }
-  // 2.
+  // 2. the grass as set
   g.grassSpeed = g.set.grass_speed;
   // 3. 160 asks for random grass, but only on the occasions that allow it.
   if ((g.showHelpPrompt != 0 || g.newGrassDue != 0) && g.set.grass_speed == 160) {
@@ -33,13 +33,14 @@ void windTick() {
   } else {
     g.windDrift = g.windDrift + kx::qint(20 * kx::rnd()) - 8;
   }
-  // 2.
+  // 2. direction: the base plus the drift
   g.set.wind_direction = g.windBase + g.windDrift;
-  // 3.
+  // 3. the speed's random walk; never below 0.1 (kept: a limit above 6
+  // would freeze it; the editor's limit stops at 5.8)
   float old = g.set.wind_now;
   g.set.wind_now = g.set.wind_now + 0.1f * (kx::qint(10 * kx::rnd()) - 3);
   if (g.set.wind_limit > 6 || g.set.wind_now < 0.1f) g.set.wind_now = old;
-  // 4.
+  // 4. the direction wraps at 0 and 359, its base with it
   if (g.set.wind_direction > 359) {
     g.set.wind_direction = 0;
     g.windBase = 0;
@@ -47,9 +48,9 @@ void windTick() {
     g.set.wind_direction = 359;
     g.windBase = 359;
   }
-  // 5.
+  // 5. never above the limit
   if (g.set.wind_now > g.set.wind_limit) g.set.wind_now = g.set.wind_limit;
-  // 6.
+  // 6. the wind and skill dials
   drawWindDial();
   drawSkillDial();
 }

@@ -1,4 +1,8 @@
 // The main loop: one pass per call, the key commands and turn control.
+// A pass runs in phases: the keys (poll, the loop's own keys, the clock's
+// second, the commands), the turn (whose bowl, the swing and release, the
+// end rules, what moves now), the motion step, the frame, and the head
+// evaluation once everything has come to rest.
 //
 // Motion advances one fixed step per pass, so the pass is the game's clock.
 // A pass costs two console frames; the delay setting adds poll turns, and
@@ -7,13 +11,14 @@
 #include <cctype>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "game/game.h"
+#include "platform/keys.h"
 #include "platform/numform.h"
 
 namespace {
 
-constexpr char kEsc = 27;
 constexpr float kPollTurnCost = 0.01f;  // frames per extra poll turn
 // However large the delay setting (the editor takes up to 999999999), a
 // pass waits about a second at most: its poll turns pay for this many
@@ -27,7 +32,28 @@ std::string lowerCase(std::string s) {
   return s;
 }
 
-std::string ext(char scan) { return std::string(1, '\0') + scan; }
+// The pass key is lower-cased whole, the scan character of an extended key
+// too, so the commands compare it with their keys in that form.
+std::string lowered(std::string_view key) { return lowerCase(std::string(key)); }
+
+const std::string kEsc = lowered(kx::key::Esc);
+const std::string kForehand = lowered(kx::key::Up);
+const std::string kBackhand = lowered(kx::key::Down);
+const std::string kAimLeft = lowered(kx::key::Left);
+const std::string kAimRight = lowered(kx::key::Right);
+const std::string kJackUp = lowered(kx::key::PgUp);
+const std::string kJackDown = lowered(kx::key::PgDn);
+const std::string kMatUp = lowered(kx::key::Home);
+const std::string kMatDown = lowered(kx::key::End);
+const std::string kSpreadLess = lowered(kx::key::Ins);
+const std::string kSpreadMore = lowered(kx::key::Del);
+const std::string kHelp = lowered(kx::key::F1);
+const std::string kMenu = lowered(kx::key::F2);
+const std::string kNextScene = lowered(kx::key::F3);
+const std::string kNextSeason = lowered(kx::key::F4);
+// F5, F6, F7 and F8 choose the bias classes 3, 2, 1 and 0.
+const std::string kBiasClassKeys[] = {lowered(kx::key::F8), lowered(kx::key::F7), lowered(kx::key::F6),
+                                      lowered(kx::key::F5)};
 
 // One frame of the pass's pacing; a closed window ends the game at once.
 void paceFrame() {
@@ -60,12 +86,12 @@ void keyPoll() {
         g.passKey = key;
         g.passKeyRepeat = kx::keyIsRepeat() ? 1 : 0;
       }
-      if (g.passKey == std::string(1, kEsc)) break;
+      if (g.passKey == kEsc) break;
     }
   }
 }
 
-bool isSwingKey(const std::string& k) { return k == ext('h') || k == ext('p'); }
+bool isSwingKey(const std::string& k) { return k == kForehand || k == kBackhand; }
 
 // Only a new press starts or ends a swing. While a swing runs, the
 // auto-repeats of a held key are no key at all (holding the delivery key
@@ -85,15 +111,11 @@ bool accuracyToggleOn() { return static_cast<float>(kx::shiftState()) != g.keybo
 
 void setColouredBowlsFromSeason() { g.colouredBowls = g.set.scenery_mode > 3 ? 1 : 0; }
 
-}  // namespace
-
-void mainLoopPass() {
-  if (kx::closeRequested()) exitGame();
-  if constexpr (kLearn) g.set.tournament_mode = 0;
-
-  keyPoll();
-  dropSwingRepeats();
-  if (g.passKey == std::string(1, kEsc)) exitPrompt();
+// The keys the loop takes before any command: ESC asks whether to leave
+// (any other key goes on, with ESC as the pass key), "*" makes the present
+// shift and lock keys the neutral ones, and the clock's second ticks.
+void loopKeys() {
+  if (g.passKey == kEsc) exitPrompt();
   if (g.passKey == "*") {
     g.keyboardFlagsSnapshot = static_cast<float>(kx::shiftState());
     g.passKey.clear();
@@ -103,10 +125,17 @@ void mainLoopPass() {
     g.lastClockText = clock;
     secondTick();
   }
+}
+
+// The space bar speeds the weight up for one pass and the accuracy toggle
+// gives fine aim steps. The hold counter runs while no key comes; a key
+// once a swing has run two quiet passes lets the bowl go and does nothing
+// else.
+void swingKeys() {
   g.weightBoost = 0;
   g.aimStep = 0.5f;
   if (accuracyToggleOn()) g.aimStep = 0.1f;
-  if (g.passKey == " ") {
+  if (g.passKey == kx::key::Space) {
     g.weightBoost = 3;
     g.passKey.clear();
   }
@@ -116,55 +145,84 @@ void mainLoopPass() {
     g.releaseNow = 1;
     g.passKey = kSwingStopMarker;
   }
-  bool nextEndAsked = g.passKey == "n" || (g.endOver == 1 && g.demoMode == 1) ||
-                      (g.jackOut == 1 && g.demoMode == 1);
-  if (nextEndAsked && (g.set.tournament_mode == 0 || g.endOver == 1 || g.jackOut == 1) &&
-      g.gameOver == 0)
-    beginEnd();
+}
+
+// "n" abandons the end in practice; in tournament mode it only follows a
+// closed or void end, and demo mode goes on by itself. A won game waits for
+// a reset.
+bool nextEndAsked() {
+  bool asked = g.passKey == "n" || (g.endOver == 1 && g.demoMode == 1) ||
+               (g.jackOut == 1 && g.demoMode == 1);
+  return asked && (g.set.tournament_mode == 0 || g.endOver == 1 || g.jackOut == 1) &&
+         g.gameOver == 0;
+}
+
+// Motion has started or stopped: the status line says so, and once all is
+// at rest the head is due and the quiet seconds count from nought.
+void noteMotionChange() {
+  g.anyMoving = anyObjectMoving();
+  if (g.anyMoving == g.wasMoving) return;
+  g.wasMoving = g.anyMoving;
+  showStatus();
+  if (g.anyMoving == 0) {
+    g.scoreDue = 1;
+    g.idleSeconds = 0;
+  }
+}
+
+// The learning area lets the jack be put anywhere across the rink before
+// the first bowl; beyond a sideline it voids the end.
+void learningJackKeys() {
+  if (g.lastDelivered != 0 || (g.passKey != "k" && g.passKey != "j")) return;
+  g.objects[0].x += g.passKey == "k" ? 5.0f : -5.0f;
+  // plan marks draw only while something moves: borrow that for the jack
+  const float was = g.anyMoving;
+  g.anyMoving = 1;
+  drawMark(0);
+  g.anyMoving = was;
+}
+
+}  // namespace
+
+void mainLoopPass() {
+  if (kx::closeRequested()) exitGame();
+  if constexpr (kLearn) g.set.tournament_mode = 0;
+  keyPhase();
+  turnPhase();
+  motionPass();
+  renderFrame();
+  headPhase();
+  if constexpr (kLearn) learningJackKeys();
+  paceFrame();
+  paceFrame();
+}
+
+void keyPhase() {
+  keyPoll();
+  dropSwingRepeats();
+  loopKeys();
+  swingKeys();
+  if (nextEndAsked()) beginEnd();
   if (!g.passKey.empty()) keyCommands();
   // Demo mode never scores: not even an end it only took part in.
   if (g.demoMode == 1) g.demoInEnd = 1;
   g.soundRateCounter = advance(g.soundRateCounter);
-  if (g.anyMoving == 0) turnControl();
+}
 
-  g.anyMoving = 0;
-  for (int o = 0; o <= 8; ++o)
-    if (g.objects[o].speed > 0.1f) g.anyMoving = 1;
-  if (g.anyMoving != g.wasMoving) {
-    g.wasMoving = g.anyMoving;
-    showStatus();
-    if (g.anyMoving == 0) {
-      g.scoreDue = 1;
-      g.idleSeconds = 0;
-    }
-  }
+void turnPhase() {
+  if (g.anyMoving == 0) turnControl();
+  noteMotionChange();
   if (g.gameOver == 1) showStatus();
+  // Nothing moves: every pair may meet again.
   if (g.anyMoving == 0)
     for (float& m : g.pairMemory) m = 0;
+}
 
-  motionPass();
-  renderFrame();
-  if (g.scoreDue == 1) {
-    showStatus();
-    evaluateHead();
-    g.scoreDue = 0;
-  }
-
-  if constexpr (kLearn) {
-    // The learning area lets the jack be put anywhere across the rink
-    // before the first bowl; beyond a sideline it voids the end.
-    if (g.lastDelivered == 0 && (g.passKey == "k" || g.passKey == "j")) {
-      g.objects[0].x += g.passKey == "k" ? 5.0f : -5.0f;
-      // plan marks draw only while something moves: borrow that for the jack
-      const float was = g.anyMoving;
-      g.anyMoving = 1;
-      drawMark(0);
-      g.anyMoving = was;
-    }
-  }
-
-  paceFrame();
-  paceFrame();
+void headPhase() {
+  if (g.scoreDue != 1) return;
+  showStatus();
+  evaluateHead();
+  g.scoreDue = 0;
 }
 
 void keyCommands() {
@@ -177,7 +235,7 @@ void keyCommands() {
     g.set.auto_speed_set -= 1;
     applySpeedLevel();
   }
-  if (k == "\r") {
+  if (k == kx::key::Enter) {
     toggleShotType();
     showShotLabel();
   }
@@ -186,12 +244,12 @@ void keyCommands() {
     showStatus();
   }
   if (g.set.tournament_mode == 0) practiceKeys();
-  if (k == ext('k')) {
+  if (k == kAimLeft) {
     adjustAim(-1);
     g.aimShowSeconds = 5;
     showStatus();
   }
-  if (k == ext('m')) {
+  if (k == kAimRight) {
     adjustAim(+1);
     g.aimShowSeconds = 5;
     showStatus();
@@ -207,7 +265,7 @@ void keyCommands() {
     g.playDirection = g.playDirection == -1 ? 1.0f : -1.0f;
     loadScene();
   }
-  if (k == ext('>')) {
+  if (k == kNextSeason) {
     if constexpr (kLearn) {
       // every lesson, the same one again too, starts on an empty green
       if (g.set.scene_offset - 1 >= 1) g.set.scene_offset -= 1;
@@ -224,7 +282,7 @@ void keyCommands() {
     setColouredBowlsFromSeason();
   }
   if (g.showHelpPrompt == 1) setColouredBowlsFromSeason();
-  if (k == ext('=')) {
+  if (k == kNextScene) {
     if constexpr (kLearn) {
       g.set.scene_offset += 1;
       loadScene();
@@ -237,26 +295,25 @@ void keyCommands() {
       g.visiblePage = 0;
     }
   }
-  if (k == ext('<')) runMenu();
-  if (k == ext(';')) runHelp();
+  if (k == kMenu) runMenu();
+  if (k == kHelp) runHelp();
   g.showHelpPrompt = 0;
   g.pendingNotice.clear();
 }
 
 void practiceKeys() {
   std::string& k = g.passKey;
-  if (k == "\t" && g.anyMoving != 0) stopAll();
+  if (k == kx::key::Tab && g.anyMoving != 0) stopAll();
   if (k == "d") {
     g.demoMode = flip(g.demoMode);
     if constexpr (kLearn) g.viewMode = 2 * g.demoMode;
     k.clear();
   }
-  if (k == ext('r') && g.lastDelivered == 0) changePcSpread(-1);
-  if (k == ext('s') && g.lastDelivered == 0) changePcSpread(+1);
-  if (k.size() == 2 && k[0] == '\0' && g.lastDelivered <= 1 && g.humanTurn == 1) {
-    int code = std::toupper(static_cast<unsigned char>(k[1]));
-    if (code > '>' && code < 'C') selectBiasClass(3 - (code - 63));
-  }
+  if (k == kSpreadLess && g.lastDelivered == 0) changePcSpread(-1);
+  if (k == kSpreadMore && g.lastDelivered == 0) changePcSpread(+1);
+  if (g.lastDelivered <= 1 && g.humanTurn == 1)
+    for (int biasClass = 0; biasClass <= 3; ++biasClass)
+      if (k == kBiasClassKeys[biasClass]) selectBiasClass(biasClass);
   if (k == ";" && g.nextBowl == 1) {
     g.redBowlsFirst = flip(g.redBowlsFirst);
     assignSides();
@@ -285,10 +342,10 @@ void turnControl() {
 
   if (g.lastDelivered == 0) {
     if (g.humanTurn == 1) {
-      if (k == ext('i')) moveJack(-1);
-      if (k == ext('q')) moveJack(+1);
-      if (k == ext('g')) moveMat(-1);
-      if (k == ext('o')) moveMat(+1);
+      if (k == kJackUp) moveJack(-1);
+      if (k == kJackDown) moveJack(+1);
+      if (k == kMatUp) moveMat(-1);
+      if (k == kMatDown) moveMat(+1);
     } else if (g.set.tournament_mode == 1) {
       pcMatPlacement();
     }
@@ -298,11 +355,11 @@ void turnControl() {
     if (g.deliveryHand != 0) swingPass();
   }
   if (g.humanTurn == 1 && g.nextBowl <= 8 && g.gameOver == 0 && g.jackOut == 0) {
-    if (k == ext('h')) {
+    if (k == kForehand) {
       startSwing(+1);
       g.holdTicks = 0;
     }
-    if (k == ext('p')) {
+    if (k == kBackhand) {
       startSwing(-1);
       g.holdTicks = 0;
     }

@@ -27,22 +27,22 @@ float endShotsOf(float side) {
 }  // namespace
 
 void pcChooseShot() {
-  // 1.
+  // 1. keep the human's controls
   float savedWeight = g.weight;
   float savedAim = g.aimAngle;
   float savedHand = g.hand;
-  // 2.
+  // 2. the jack, the bowl to play, the opponent's shots
   const RinkObject& jack = g.objects[0];
   float jx = jack.x - 560;
   float jy = jack.y;
   float b = g.nextBowl;
   float opp = endShotsOf(g.objects[idx(g.lastDelivered)].colour);
-  // 3.
+  // 3. aim at the jack (13 short of it in the ditch) with the full spread
   g.pcTarget[0] = jx;
   g.pcTarget[1] = g.matY - jy - 13 * g.jackInDitch;
   float s = g.set.pc_handicap;
   g.pcTarget[2] = s;
-  // 4.
+  // 4. side balance: objects right of the jack less those left of it
   g.sideBalance = 0;
   for (int o = 0; o <= 8; ++o) {
     const RinkObject& obj = g.objects[o];
@@ -50,7 +50,7 @@ void pcChooseShot() {
     if (obj.x > jack.x) g.sideBalance = g.sideBalance + 1;
     if (obj.x < jack.x) g.sideBalance = g.sideBalance - 1;
   }
-  // 5.
+  // 5. a draw unless a drive is chosen; is the opponent's nearest off the jack's line?
   g.pcShotKind = 0;
   const RinkObject& near = g.objects[idx(g.oppNearest)];
   float offLine = (std::fabs((near.x - 560) - jx) > 7) ? 1.0f : 0.0f;
@@ -78,13 +78,13 @@ void pcChooseShot() {
     g.pcTarget[1] = g.matY - near.y;
     g.pcTarget[2] = 0.1f * s * kx::rnd();
   }
-  // 9.
+  // 9. the PC is bowling; a drive allows less for the wind
   g.pcShooting = 1;
   float w = (g.pcShotKind == 2) ? 7 - 1.7f : 7.0f;
   // 10. Aim against the wind.
   g.pcTarget[0] = g.pcTarget[0] + w * g.set.wind_now * cosDeg(g.set.wind_direction);
   g.pcTarget[1] = g.pcTarget[1] + 2 * g.set.wind_now * cosDeg(g.set.wind_direction + 270);
-  // 11.
+  // 11. aim, and release as a human does
   pcAim();
   releaseBowl();
   // 12. The human's controls are as they were.
@@ -96,35 +96,35 @@ void pcChooseShot() {
 void pcAim() {
   float jx = g.objects[0].x - 560;
   float jy = g.objects[0].y;
-  // 1.
+  // 1. a drive's hand, by the side of the jack its target lies
   float driveHand = (g.pcTarget[0] < jx) ? -1.0f : 1.0f;
   // 2. More objects right of the jack make a backhand more likely.
   g.hand = (rnd100() <= 7 * g.sideBalance + 50) ? -1.0f : 1.0f;
-  // 3.
+  // 3. some draws are weighted to stop short
   if (g.pcShotKind == 0 && rnd100() > g.set.pc_behind_pct) g.pcShotKind = 0.5f + 0.5f * kx::rnd();
-  // 4.
+  // 4. a long jack makes a short scatter likelier
   float longJack = (jy < 50) ? 2 * (50 - jy) : 0.0f;
-  // 5.
+  // 5. the sideways scatter may go across the jack's line
   float xs = g.hand;
   if (rnd100() > 100 - g.set.pc_cross_pct - 2 * g.pcTarget[2]) xs = -g.hand;
-  // 6.
+  // 6. at times the scatter falls short, and then maybe to the other side
   float ys = 1;
   float zs = 1;
   if (rnd100() > 60 - longJack) {
     ys = -1;
     if (50 * kx::rnd() > 25) zs = -1;
   }
-  // 7.
+  // 7. the scatter sizes, from the spread
   float yErr = ys * 5 * g.pcTarget[2] * kx::rnd();
   float xMag = 0.5f * g.pcTarget[2] + 3 * g.pcTarget[2] * kx::rnd();
   float xErr = zs * xs * xMag;
-  // 8.
+  // 8. the scattered target
   g.pcTarget[0] = g.pcTarget[0] + xErr;
   g.pcTarget[1] = g.pcTarget[1] + yErr;
-  // 9.
+  // 9. its distance from the middle of the mat
   float sum = g.pcTarget[0] * g.pcTarget[0] + g.pcTarget[1] * g.pcTarget[1];
   float dist = (sum > 0) ? std::sqrt(sum) : 0.0f;
-  // 10.
+  // 10. weight and angle additions of a draw or a drive
   float wAdd = 0;
   float wDrive = 0;
   float aDrive = 0;
@@ -135,13 +135,13 @@ void pcAim() {
     aDrive = kDriveAngleBase + kDriveAngleAdd;
     g.hand = driveHand;
   }
-  // 11.
+  // 11. weight: the closed formula fitted to the motion constants
   g.weight = wAdd + 67.228f + wDrive - (266 - g.pcTarget[1]) * 0.145f +
              kx::qint(0.021f * std::fabs(g.pcTarget[0]));
-  // 12.
+  // 12. the bias allowance, wide of straight
   float aBias = 11.222f - aDrive;
-  // 13.
+  // 13. the angle towards the target's side
   float aX = (0.0024f * (260 - dist) + 1) * 0.00218f * kx::cint(100 * g.pcTarget[0]);
-  // 14.
+  // 14. the aim, mirrored for the backhand
   g.aimAngle = (g.hand == -1) ? 90 + aBias - aX : 90 + aBias + aX;
 }

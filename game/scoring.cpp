@@ -8,10 +8,9 @@
 #include <string>
 
 #include "game/game.h"
+#include "platform/keys.h"
 
 namespace {
-
-constexpr char kEsc = 27;
 
 float distanceToJack(const RinkObject& b) {
   const RinkObject& jack = g.objects[0];
@@ -30,7 +29,7 @@ void sortScoringList() {
   while (moved) {
     moved = false;
     std::string key = kx::inkey();
-    if (key == std::string(1, kEsc) || kx::closeRequested()) exitGame();
+    if (key == kx::key::Esc || kx::closeRequested()) exitGame();
     g.idleSeconds += 1;
     for (int k = 1; k <= 8; ++k) {
       bool taken = list[k][0] < g.sortThreshold || (k < 8 && list[k + 1][0] > list[k][0]);

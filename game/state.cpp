@@ -35,19 +35,3 @@ bool isPcBowl(int object) {
 }
 
 void resetGameState() { g = GameState{}; }
-
-float& handOffField(HandOff& h, int position) {
-  static float HandOff::* const fields[kHandOffFields] = {
-      &HandOff::auto_speed_set,    &HandOff::delay_loops,     &HandOff::speed_aux,
-      &HandOff::scene_offset,      &HandOff::scenery_mode,    &HandOff::pc_handicap,
-      &HandOff::start_count,       &HandOff::score_side1,     &HandOff::score_side4,
-      &HandOff::wind_limit,        &HandOff::wind_now,        &HandOff::sound_system,
-      &HandOff::bias_side1,        &HandOff::bias_side2,      &HandOff::end_score,
-      &HandOff::pc_drive_jack_pct, &HandOff::pc_remove_pct,   &HandOff::pc_point_gain_pct,
-      &HandOff::practice_best,     &HandOff::pc_cross_pct,    &HandOff::pc_behind_pct,
-      &HandOff::accuracy_player,   &HandOff::chip_odds,       &HandOff::graphics_draw,
-      &HandOff::grass_speed,       &HandOff::graphics_memory, &HandOff::wind_direction,
-      &HandOff::tournament_mode,   &HandOff::accuracy_pc,     &HandOff::result_pending,
-      &HandOff::pc_side,           &HandOff::vs_pc,           &HandOff::tournament_best};
-  return h.*fields[position - 1];
-}

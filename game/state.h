@@ -10,6 +10,7 @@
 #include <array>
 #include <string>
 
+#include "contract/contract.h"
 #include "platform/platform.h"
 
 // ------------------------------------------------------------- rink objects
@@ -44,48 +45,6 @@ struct RinkObject {
 };
 static_assert(sizeof(RinkObject) == 32 * sizeof(float));
 
-// ----------------------------------------------------- the hand-off record
-// The 33 settings and carried values exchanged with kxmenu in KXMENU.TMP,
-// in file order (positions 1..33).
-struct HandOff {
-  float auto_speed_set = 0;    //  1
-  float delay_loops = 0;       //  2
-  float speed_aux = 0;         //  3
-  float scene_offset = 0;      //  4
-  float scenery_mode = 0;      //  5
-  float pc_handicap = 0;       //  6
-  float start_count = 0;       //  7
-  float score_side1 = 0;       //  8  = gameTotal[1] in play
-  float score_side4 = 0;       //  9  = gameTotal[4] in play
-  float wind_limit = 0;        // 10
-  float wind_now = 0;          // 11
-  float sound_system = 0;      // 12
-  float bias_side1 = 0;        // 13
-  float bias_side2 = 0;        // 14
-  float end_score = 0;         // 15
-  float pc_drive_jack_pct = 0; // 16
-  float pc_remove_pct = 0;     // 17
-  float pc_point_gain_pct = 0; // 18
-  float practice_best = 0;     // 19
-  float pc_cross_pct = 0;      // 20
-  float pc_behind_pct = 0;     // 21
-  float accuracy_player = 0;   // 22
-  float chip_odds = 0;         // 23
-  float graphics_draw = 0;     // 24
-  float grass_speed = 0;       // 25
-  float graphics_memory = 0;   // 26
-  float wind_direction = 0;    // 27
-  float tournament_mode = 0;   // 28
-  float accuracy_pc = 0;       // 29
-  float result_pending = 0;    // 30
-  float pc_side = 0;           // 31
-  float vs_pc = 0;             // 32
-  float tournament_best = 0;   // 33
-};
-constexpr int kHandOffFields = 33;
-// Field at file position 1..33.
-float& handOffField(HandOff& h, int position);
-
 struct GameState {
   // ---- fixed tables of the conventions: toggles, sides, tick counters
   std::array<float, 3> flipTable{1, 0, 0};
@@ -102,7 +61,7 @@ struct GameState {
   std::array<float, 10> drawOrder{};   // entry 8 drawn first (farthest)
 
   // ---- settings block (hand-off record; the game uses the names directly)
-  HandOff set;
+  HandOffRecord set;
 
   // ---- players and match
   float demoMode = 0;

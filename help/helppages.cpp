@@ -1,5 +1,6 @@
 #include "help/helppages.h"
 
+#include "platform/keys.h"
 #include "platform/platform.h"
 
 namespace {
@@ -184,10 +185,9 @@ void printHelpLine(int row, const HelpLine& line) {
 const std::vector<HelpLine>& helpPage(int page) { return kPages[page - 1]; }
 
 int pageAfterKey(int page, const std::string& key) {
-  const bool extended = key.size() == 2 && key[0] == '\0';
-  if (extended && key[1] == 71) return 1;                    // HOME
-  if (key == "\x1b") return 0;                               // ESC
-  if (extended && (key[1] == 73 || key[1] == 72)) return page > 1 ? page - 1 : 1;
+  if (key == kx::key::Home) return 1;
+  if (key == kx::key::Esc) return 0;
+  if (key == kx::key::PgUp || key == kx::key::Up) return page > 1 ? page - 1 : 1;
   return page < kHelpPages ? page + 1 : 0;
 }
 

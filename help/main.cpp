@@ -4,14 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "contract/contract.h"
 #include "help/codec.h"
 #include "help/helppages.h"
 #include "platform/platform.h"
 
 namespace {
-// Exactly as the game builds them: "/", a blank, the code.
-const char* const kPackTail = "/ 592031";
-const char* const kUnpackTail = "/ 315867";
 
 // A missing or short input leaves no output and is no failure: the game
 // then starts from its own defaults instead of reading a half-made file.
@@ -30,10 +28,10 @@ void convert(const char* in, const char* out, CodecDirection dir) {
 int main(int argc, char** argv) {
   kx::consoleStart(argc, argv);
   const std::string& tail = kx::commandTail();
-  if (tail == kPackTail) {
-    convert("KXMENU.TMP", "KXMENU.CFG", CodecDirection::Encode);
-  } else if (tail == kUnpackTail) {
-    convert("KXMENU.CFG", "KXMENU.TMP", CodecDirection::Decode);
+  if (tail == codecTail(kPackCode)) {
+    convert(kHandOffFile, kSavedSettingsFile, CodecDirection::Encode);
+  } else if (tail == codecTail(kUnpackCode)) {
+    convert(kSavedSettingsFile, kHandOffFile, CodecDirection::Decode);
   } else {
     showHelpPages();
   }

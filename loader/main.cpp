@@ -1,14 +1,12 @@
 // kxloader: paints the scene asked for ("@" and its number) into page 0 for
 // the game, leaves its marks, and checks the plan header block.
+#include "contract/contract.h"
 #include "loader/scene.h"
 #include "platform/files.h"
 #include "platform/numform.h"
 #include "platform/platform.h"
 
 namespace {
-
-const char kMissingMark = '\xB0';  // 176: the scene does not exist
-const char kDoneMark = '\xF0';     // 240: a scene was drawn
 
 void showTail(const std::string& tail) {
   kx::textMode();
@@ -21,11 +19,9 @@ void showTail(const std::string& tail) {
 void markMissing() {
   kx::screen(1, 1);
   kx::color(1);
-  kx::locate(1, 1);
-  kx::print(std::string(1, kMissingMark));
+  leaveMark(kSceneMissingMark);
   kx::screen(0, 1);
-  kx::locate(1, 1);
-  kx::print(std::string(1, kMissingMark));
+  leaveMark(kSceneMissingMark);
 }
 
 void showWarning() {
@@ -59,8 +55,7 @@ int main(int argc, char** argv) {
   kx::TextIn("KXloader.dat").close();
   const bool same = checkSceneBlock();
   kx::color(7);
-  kx::locate(1, 2);
-  kx::print(std::string(1, kDoneMark));
+  leaveMark(kSceneDrawnMark);
   if (!same && n == 0) showWarning();
   kx::endProgram();
 }

@@ -8,18 +8,13 @@
 #include <string>
 
 #include "menu/menu.h"
+#include "platform/keys.h"
 #include "platform/numform.h"
 #include "platform/platform.h"
 
 MenuState menu;
 
 namespace {
-
-const std::string kUp = std::string("\0H", 2);
-const std::string kDown = std::string("\0P", 2);
-const std::string kF2 = std::string("\0<", 2);
-const std::string kEnter = "\r";
-const std::string kEsc = "\x1b";
 
 std::string trimmed(const std::string& s) {
   size_t a = s.find_first_not_of(' ');
@@ -109,7 +104,8 @@ void drawStatus() {
               bare(r.score_side4));
 }
 
-// Steps 1 to 4 of a pass.
+// The top of the screen, drawn before the key acts: the automatic speed
+// set, the ratings, the rows and the help line of the selected row.
 void drawTop() {
   if (menu.table[5].value != menu.autoSpeedSeen) {
     menu.autoSpeedSeen = menu.table[5].value;
@@ -120,7 +116,8 @@ void drawTop() {
   drawHelpLine();
 }
 
-// Steps 6 to 8.
+// The bottom, drawn after the key: the ratings, the player's name and the
+// settings summary.
 void drawBottom() {
   drawRatings();
   drawPlayerName();
@@ -129,7 +126,7 @@ void drawBottom() {
 
 bool saveHandOff(const HandOffRecord& r) {
   errno = 0;
-  return noteSave(writeHandOffFile(r), "KXMENU.TMP");
+  return noteSave(writeHandOffFile(r), kHandOffFile);
 }
 
 bool savePlayer() {
@@ -139,20 +136,20 @@ bool savePlayer() {
 
 // The keys of the table; true when kxmenu is to end by saving.
 bool actOnKey(const std::string& key, bool& quit) {
-  if (key == kUp) {
+  if (key == kx::key::Up) {
     menu.selected = std::max(1, menu.selected - 1);
-  } else if (key == kDown) {
+  } else if (key == kx::key::Down) {
     menu.selected = std::min(kRows, menu.selected + 1);
   } else if (key == " ") {
     menu.selected = kRows;
-  } else if (key == kEnter) {
+  } else if (key == kx::key::Enter) {
     if (menu.selected == kRows) return true;
     if (!rowLocked(menu.table, menu.selected, menu.modeInForce)) numberEntry();
-  } else if (key == kEsc) {
+  } else if (key == kx::key::Esc) {
     quit = true;
   } else if (key == "S" || key == "s") {
     printoutScreen();
-  } else if (key == "W" || key == "w" || key == kF2) {
+  } else if (key == "W" || key == "w" || key == kx::key::F2) {
     ratingPath(false);
   } else if (key == "T" || key == "t") {
     showInfoPage();
@@ -289,8 +286,7 @@ void newPlayerName() {
 
 void markQuit() {
   kx::screen(1, 0);
-  kx::locate(1, 1);
-  kx::print(">");
+  leaveMark(kMenuQuitMark);
 }
 
 void showSaveFailures() {
@@ -340,7 +336,7 @@ void finish(EditorEnd how) {
     markQuit();
   } else {
     // the game reads this cell: anything but ">" means the file is there
-    kx::locate(1, 1);
+    kx::locate(kMenuQuitMark.row, kMenuQuitMark.col);
     kx::print(" ");
   }
   kx::endProgram(failed ? 1 : 0);

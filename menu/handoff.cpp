@@ -4,34 +4,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/numform.h"
-
-float& handOffField(HandOffRecord& r, int position) {
-  static float HandOffRecord::* const fields[kHandOffFields] = {
-      &HandOffRecord::auto_speed_set,    &HandOffRecord::delay_loops,
-      &HandOffRecord::speed_aux,         &HandOffRecord::scene_offset,
-      &HandOffRecord::scenery_mode,      &HandOffRecord::pc_handicap,
-      &HandOffRecord::start_count,       &HandOffRecord::score_side1,
-      &HandOffRecord::score_side4,       &HandOffRecord::wind_limit,
-      &HandOffRecord::wind_now,          &HandOffRecord::sound_system,
-      &HandOffRecord::bias_side1,        &HandOffRecord::bias_side2,
-      &HandOffRecord::end_score,         &HandOffRecord::pc_drive_jack_pct,
-      &HandOffRecord::pc_remove_pct,     &HandOffRecord::pc_point_gain_pct,
-      &HandOffRecord::practice_best,     &HandOffRecord::pc_cross_pct,
-      &HandOffRecord::pc_behind_pct,     &HandOffRecord::accuracy_player,
-      &HandOffRecord::chip_odds,         &HandOffRecord::graphics_draw,
-      &HandOffRecord::grass_speed,       &HandOffRecord::graphics_memory,
-      &HandOffRecord::wind_direction,    &HandOffRecord::tournament_mode,
-      &HandOffRecord::accuracy_pc,       &HandOffRecord::result_pending,
-      &HandOffRecord::pc_side,           &HandOffRecord::vs_pc,
-      &HandOffRecord::tournament_best};
-  return r.*fields[position - 1];
-}
-
-float handOffField(const HandOffRecord& r, int position) {
-  return handOffField(const_cast<HandOffRecord&>(r), position);
-}
-
 bool parseHandOff(kx::TextIn& in, HandOffRecord& r) {
   for (int pos = 1; pos <= kHandOffFields; ++pos) {
     handOffField(r, pos) = in.readNumber();
@@ -40,30 +12,14 @@ bool parseHandOff(kx::TextIn& in, HandOffRecord& r) {
   return true;
 }
 
-std::vector<std::string> handOffLines(const HandOffRecord& r) {
-  std::string first, second;
-  for (int pos = 1; pos <= kHandOffFields; ++pos) {
-    std::string& line = pos <= 11 ? first : second;
-    if (!line.empty()) line += ',';
-    line += kx::writeForm(handOffField(r, pos));
-  }
-  return {first, second};
-}
-
 bool readHandOffFile(HandOffRecord& r) {
   kx::TextIn in;
-  if (!in.open("KXMENU.TMP", true)) return false;
+  if (!in.open(kHandOffFile, true)) return false;
   bool ok = parseHandOff(in, r);
   in.close();
   // Deleted even when short, so that nothing half-read is left for the game.
-  kx::deleteFile("KXMENU.TMP");
+  kx::deleteFile(kHandOffFile);
   return ok;
-}
-
-bool writeHandOffFile(const HandOffRecord& r) {
-  kx::TextOut out("KXMENU.TMP");
-  for (const std::string& line : handOffLines(r)) out.writeLine(line);
-  return out.close();
 }
 
 std::string cleanText(const std::string& s, size_t maxLen) {

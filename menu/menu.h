@@ -15,56 +15,17 @@
 #include <string>
 #include <vector>
 
+#include "contract/contract.h"
 #include "platform/files.h"
 
 // ----------------------------------------------------- the hand-off record
-// The 33 numbers of KXMENU.TMP in file order (positions 1..33).
-struct HandOffRecord {
-  float auto_speed_set = 0;    //  1  row 5
-  float delay_loops = 0;       //  2  row 2
-  float speed_aux = 0;         //  3  0 after an automatic speed set
-  float scene_offset = 0;      //  4
-  float scenery_mode = 0;      //  5
-  float pc_handicap = 0;       //  6
-  float start_count = 0;       //  7
-  float score_side1 = 0;       //  8
-  float score_side4 = 0;       //  9
-  float wind_limit = 0;        // 10  row 16 / 10
-  float wind_now = 0;          // 11  row 16 / 10 when written
-  float sound_system = 0;      // 12  row 1
-  float bias_side1 = 0;        // 13
-  float bias_side2 = 0;        // 14
-  float end_score = 0;         // 15  row 6
-  float pc_drive_jack_pct = 0; // 16  row 7
-  float pc_remove_pct = 0;     // 17  row 9
-  float pc_point_gain_pct = 0; // 18  row 8
-  float practice_best = 0;     // 19
-  float pc_cross_pct = 0;      // 20  row 12
-  float pc_behind_pct = 0;     // 21  row 11
-  float accuracy_player = 0;   // 22  row 14
-  float chip_odds = 0;         // 23  row 10
-  float graphics_draw = 0;     // 24  row 4
-  float grass_speed = 0;       // 25  row 13
-  float graphics_memory = 0;   // 26  row 3
-  float wind_direction = 0;    // 27
-  float tournament_mode = 0;   // 28  row 17
-  float accuracy_pc = 0;       // 29  row 15
-  float result_pending = 0;    // 30  always written as 0
-  float pc_side = 0;           // 31
-  float vs_pc = 0;             // 32
-  float tournament_best = 0;   // 33  "MYRATING:"
-};
-constexpr int kHandOffFields = 33;
-float& handOffField(HandOffRecord& r, int position);
-float handOffField(const HandOffRecord& r, int position);
+// HandOffRecord, its field table and the file's writer: contract/contract.h.
 
-// Reads 33 numbers; false when the text runs out first.
+// Reads 33 numbers; false when the text runs out first. kxmenu takes what
+// it is given: the editor shows it, and the game checks what comes back.
 bool parseHandOff(kx::TextIn& in, HandOffRecord& r);
-// The two lines of the file: fields 1..11 and 12..33 in write form.
-std::vector<std::string> handOffLines(const HandOffRecord& r);
 // Reads KXMENU.TMP and deletes it at once; false when missing or short.
 bool readHandOffFile(HandOffRecord& r);
-bool writeHandOffFile(const HandOffRecord& r);
 
 // Texts that go into the ranking files: at most `maxLen` characters, without
 // the double quote and control characters, which the files cannot carry.
@@ -198,7 +159,8 @@ std::string screenRowText(int row);
 enum class EditorEnd { None, Saved, Quit, Reset, WorldFile, Rated };
 // One pass of the editor loop with the key read at its start.
 EditorEnd editorPass(const std::string& key);
-void drawingPass();     // steps 1..8 without a key, for the files
+void drawingPass();     // the whole screen as a pass draws it, with no key
+                        // (the world file and the printout show it)
 void recomputeRating();
 void numberEntry();
 void newPlayerName();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "menu/menu.h"
+#include "platform/keys.h"
 #include "platform/numform.h"
 #include "platform/platform.h"
 
@@ -35,7 +36,7 @@ void printoutScreen() {
   kx::printLine();
   kx::color(14);
   kx::print(" Create KX-XDATA.TXT ?");
-  if (kx::waitKey() != "\r") {
+  if (kx::waitKey() != kx::key::Enter) {
     drawEditorFrame();
     kx::tone(600, 0.4f);
     return;

@@ -5,15 +5,11 @@
 #include <string>
 
 #include "menu/menu.h"
+#include "platform/keys.h"
 #include "platform/numform.h"
 #include "platform/platform.h"
 
 namespace {
-
-const std::string kEnter = "\r";
-const std::string kEsc = "\x1b";
-const std::string kLeft = std::string("\0K", 2);
-const std::string kRight = std::string("\0M", 2);
 
 std::string leftTrimmed(const std::string& s) {
   size_t a = s.find_first_not_of(' ');
@@ -201,12 +197,12 @@ bool fieldKey(FieldEdit& f, const std::string& key) {
   const int cursorCol = f.startCol + f.length;
   // ESC ends the edit too, but takes the typing back: the caller keeps the
   // old text and draws it again.
-  if (key == kEnter || key == kEsc) {
+  if (key == kx::key::Enter || key == kx::key::Esc) {
     printAt(f.row, cursorCol, 8, " ");
-    f.cancelled = key == kEsc;
+    f.cancelled = key == kx::key::Esc;
     return true;
   }
-  if (key == "\b" || key == kLeft) {
+  if (key == kx::key::Backspace || key == kx::key::Left) {
     if (f.length > 0) {
       --f.length;
       showFieldCursor(f);
@@ -222,7 +218,7 @@ bool fieldKey(FieldEdit& f, const std::string& key) {
     }
     return false;
   }
-  if (key == kRight && f.length < f.maxLen) {
+  if (key == kx::key::Right && f.length < f.maxLen) {
     printAt(f.row, cursorCol, 15, " ");
     ++f.length;
     showFieldCursor(f);
@@ -242,7 +238,7 @@ int editField(int row, int col, int maxLen, int initialLength) {
       showFieldCursor(f);
     }
     // A closing window keeps what was typed, as ENTER does.
-    const std::string key = kx::closeRequested() ? kEnter : kx::inkey();
+    const std::string key = kx::closeRequested() ? std::string(kx::key::Enter) : kx::inkey();
     if (!key.empty() && fieldKey(f, key)) return f.cancelled ? -1 : f.length;
     kx::waitFrame();
   }

@@ -8,11 +8,10 @@
 
 namespace {
 
+// The rows' ranges are those of the fields they show (contract/contract.h).
 struct RowDef {
   int kind;
   const char* label;  // UTF-8; turned into code page 437
-  float minimum;
-  float maximum;
   const char* marker;  // UTF-8 character, "" for none
   int field;
   const char* help;
@@ -20,41 +19,41 @@ struct RowDef {
 
 // clang-format off
 const RowDef kRowDefs[kRows] = {
-  {1, " SOUND SYSTEM - MINI FX       0, 1, 2   OFF,SB,PC          2", 0, 2, "", 12,
+  {1, " SOUND SYSTEM - MINI FX       0, 1, 2   OFF,SB,PC          2", "", 12,
       "Choose the Sound system used:  0=None   1=SbPro-Midiport   2=Pc-Speaker "},
-  {1, " A, MANUAL DELAY LOOPS        0 - INF   0=NODELAY          0", 0, 999999999.0f, "", 2,
+  {1, " A, MANUAL DELAY LOOPS        0 - INF   0=NODELAY          0", "", 2,
       "A sets the loop delay amount used to slow down the pc: 0=No Loop / OFF  "},
-  {1, " B, MANUAL MEMORY USED        5 - 164   5=FASTER          38", 5, 164, "", 26,
+  {1, " B, MANUAL MEMORY USED        5 - 164   5=FASTER          38", "", 26,
       "B sets the 3d graphics memory used:  5=Fast and ugly  164=Best quality. "},
-  {1, " C, MANUAL GRAPHICS DRAW      1 - 19    1=FASTER          19", 1, 26, "", 24,
+  {1, " C, MANUAL GRAPHICS DRAW      1 - 19    1=FASTER          19", "", 24,
       "C Sets the 3d graphics screen re-draw:  1=For-Ever , 19=In Real-time.   "},
-  {1, " AUTOMATIC SPEED SET A,B,C    0 - 128   0=FASTER  32=GOOD 14", 0, 128, "", 1,
+  {1, " AUTOMATIC SPEED SET A,B,C    0 - 128   0=FASTER  32=GOOD 14", "", 1,
       "Sets the SPEED, A,B,C above, all at once. After >32 only adds a delay.  "},
-  {1, " END GAME AT SCORE OF         1 - 100   21=TOURNAMENTS    21", 1, 100, " ", 15,
+  {1, " END GAME AT SCORE OF         1 - 100   21=TOURNAMENTS    21", " ", 15,
       "Sets the TOTAL score reached, before game is won. Tournaments need 21.  "},
-  {1, " PC-LOSING SO DRIVE JACK      0 - 100%  0=NEVER           25", 0, 100, "*", 16,
+  {1, " PC-LOSING SO DRIVE JACK      0 - 100%  0=NEVER           25", "*", 16,
       "Percentage the Pc will drive the jack, away from your winning bowls.    "},
-  {1, " POINT GAIN - DRIVE OPP BOWLS 0 - 100%  0=NEVER           45", 0, 100, "*", 18,
+  {1, " POINT GAIN - DRIVE OPP BOWLS 0 - 100%  0=NEVER           45", "*", 18,
       "Percentage the Pc will drive away your bowls, to gain more points.      "},
-  {1, " PC-LOSING REMOVE OPP BOWLS   0 - 100%  0=NEVER           30", 0, 100, "*", 17,
+  {1, " PC-LOSING REMOVE OPP BOWLS   0 - 100%  0=NEVER           30", "*", 17,
       "Percentage the Pc will drive your winning bowls, away from the jack.    "},
-  {1, " ODDS OF CHIPPING OF THE JACK 1 - 10    1=EASY 10=EVIL    3", 1, 10, "+", 23,
+  {1, " ODDS OF CHIPPING OF THE JACK 1 - 10    1=EASY 10=EVIL    3", "+", 23,
       "This Controls the ease of the jack being hit straight without chipping. "},
-  {1, " ODDS OF PC BEHIND THE JACK   0 - 100%  0=NEVER           60", 0, 100, " ", 21,
+  {1, " ODDS OF PC BEHIND THE JACK   0 - 100%  0=NEVER           60", " ", 21,
       "This will change where the PC places bowls, front or behind the jack.   "},
-  {1, " ODDS OF CROSSING THE JACK    0 - 100%  0=NEVER           40", 0, 100, "+", 20,
+  {1, " ODDS OF CROSSING THE JACK    0 - 100%  0=NEVER           40", "+", 20,
       "Percentage of Pc bowls, crossing the path of the jack. Jack can be hit. "},
-  {1, " GRASS SPEED (PLAYER)         50 - 250  160=RANDOM±30    160", 5, 1000, "≈", 25,
+  {1, " GRASS SPEED (PLAYER)         50 - 250  160=RANDOM±30    160", "≈", 25,
       "If set to 160 grass speed is random +/-30. While <> 160 are Constant.   "},
-  {1, " BOWLING ACCURACY (PLAYER)    0 - 100%  100=EXACT         98", 0, 100, "-", 22,
+  {1, " BOWLING ACCURACY (PLAYER)    0 - 100%  100=EXACT         98", "-", 22,
       "This sets the bowling accuracy for you, randomizing your bowling angle. "},
-  {1, " BOWLING ACCURACY (PC)        0 - 100%  100=EXACT         98", 0, 100, "+", 29,
+  {1, " BOWLING ACCURACY (PC)        0 - 100%  100=EXACT         98", "+", 29,
       "This sets the bowling accuracy for the pc, randomizing there angle.     "},
-  {1, " MAXIMUM WIND SPEED LIMIT     0 - 58    MAX-KM/PHR         5", 0, 58, "+", 10,
+  {1, " MAXIMUM WIND SPEED LIMIT     0 - 58    MAX-KM/PHR         5", "+", 10,
       "Sets maximum wind speed, although actual wind speed may vary in game.   "},
-  {1, " TOURNAMENT MODE (RATING)     0 , 1=ON  [T]=INFORMATION    0", 0, 1, "", 28,
+  {1, " TOURNAMENT MODE (RATING)     0 , 1=ON  [T]=INFORMATION    0", "", 28,
       "Before selecting this option press [ T ] to get information on subject. "},
-  {4, " SAVE ALL CHANGES MADE        [SPACE] + [ENTER]", 0, 0, "", 0,
+  {4, " SAVE ALL CHANGES MADE        [SPACE] + [ENTER]", "", 0,
       "This Saves new changes made to 'cfg' file, to forget changes, press [F2]"},
 };
 // clang-format on
@@ -64,7 +63,11 @@ std::string padded(std::string s, size_t width) {
   return s;
 }
 
+// The wind row shows km/h; its field holds tens of km/h.
 constexpr int kWindRow = 16;
+constexpr float kWindShown = 10;
+
+float shownScale(int row) { return row == kWindRow ? kWindShown : 1; }
 
 }  // namespace
 
@@ -75,8 +78,11 @@ SettingsTable makeSettingsTable() {
     SettingRow& r = t[row];
     r.kind = d.kind;
     r.label = padded(kx::cp437(d.label), d.kind == 4 ? 47 : 60);
-    r.minimum = d.minimum;
-    r.maximum = d.maximum;
+    if (d.field != 0) {
+      const HandOffFieldDef& f = kHandOffTable[d.field - 1];
+      r.minimum = shownScale(row) * f.entryLowest;
+      r.maximum = shownScale(row) * f.entryHighest;
+    }
     std::string m = kx::cp437(d.marker);
     r.marker = m.empty() ? kNoMarker : static_cast<unsigned char>(m[0]);
     r.help = padded(d.help, 72);
@@ -89,7 +95,7 @@ void loadTable(SettingsTable& t, const HandOffRecord& rec) {
   for (int row = 1; row <= kRows; ++row) {
     if (t[row].field == 0) continue;
     float v = handOffField(rec, t[row].field);
-    t[row].value = row == kWindRow ? 10 * v : v;  // shown in km/h
+    t[row].value = shownScale(row) * v;
   }
 }
 
@@ -99,7 +105,7 @@ HandOffRecord recordToWrite(const SettingsTable& t, const HandOffRecord& rec,
   for (int row = 1; row <= kRows; ++row) {
     if (t[row].field == 0) continue;
     if (row == kWindRow) {
-      float limit = t[row].value / 10;
+      float limit = t[row].value / kWindShown;
       out.wind_limit = limit;
       out.wind_now = limit;
     } else {

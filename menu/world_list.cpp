@@ -115,7 +115,7 @@ ConfirmationSums confirmationSums(kx::TextIn& in) {
 
 ConfirmationSums readConfirmationSums() {
   kx::TextIn in;
-  if (!in.open("KXBOWLS.INI", true)) {
+  if (!in.open(kDataFile, true)) {
     kx::TextIn none;
     none.openText("");
     return confirmationSums(none);

@@ -14,6 +14,7 @@
 
 #include "console_runtime.h"
 #include "console_state.h"
+#include "keys.h"
 #include "platform.h"
 
 namespace kx {
@@ -95,7 +96,7 @@ void setShift(int byte) { storeShared(con().shift, byte & 0xFF); }
 std::string inkey() {
   ConsoleState& s = con();
   lastKeyRepeat = false;
-  if (closeRequested()) return "\x1b";
+  if (closeRequested()) return std::string(key::Esc);
   int head = rt::loadShared(s.keyHead);
   int tail = rt::loadShared(s.keyTail);
   if (head == tail) return {};
@@ -130,8 +131,8 @@ std::string lineInput() {
   for (;;) {
     std::string k = waitKey();
     unsigned char c = uint8_t(k[0]);
-    if (c == 13) return line;
-    if (c == 27) {  // ESC (or a closed window) takes back what was typed
+    if (k == key::Enter) return line;
+    if (k == key::Esc) {  // ESC (or a closed window) takes back what was typed
       while (!line.empty()) {
         line.pop_back();
         eraseLast();
@@ -139,7 +140,7 @@ std::string lineInput() {
       return line;
     }
     if (k.size() > 1 || c == 0) continue;  // cursor and function keys
-    if (c == 8) {
+    if (k == key::Backspace) {
       if (!line.empty()) {
         line.pop_back();
         eraseLast();

@@ -16,6 +16,7 @@
 
 #include "console_runtime.h"
 #include "console_state.h"
+#include "keys.h"
 #include "platform.h"
 
 namespace kx::rt {
@@ -25,17 +26,16 @@ std::vector<ScriptCommand> commands;
 
 struct NamedKey {
   const char* name;
-  const char* bytes;
-  int length;
+  std::string_view bytes;
 };
 const NamedKey kNamedKeys[] = {
-    {"esc", "\x1b", 1},    {"enter", "\r", 1},     {"tab", "\t", 1},      {"backspace", "\b", 1},
-    {"space", " ", 1},     {"up", "\0\x48", 2},    {"down", "\0\x50", 2}, {"left", "\0\x4b", 2},
-    {"right", "\0\x4d", 2}, {"home", "\0\x47", 2}, {"end", "\0\x4f", 2},  {"pgup", "\0\x49", 2},
-    {"pgdn", "\0\x51", 2}, {"ins", "\0\x52", 2},   {"del", "\0\x53", 2},  {"f1", "\0\x3b", 2},
-    {"f2", "\0\x3c", 2},   {"f3", "\0\x3d", 2},    {"f4", "\0\x3e", 2},   {"f5", "\0\x3f", 2},
-    {"f6", "\0\x40", 2},   {"f7", "\0\x41", 2},    {"f8", "\0\x42", 2},   {"f9", "\0\x43", 2},
-    {"f10", "\0\x44", 2},  {"f11", "\0\x85", 2},   {"f12", "\0\x86", 2},
+    {"esc", key::Esc},   {"enter", key::Enter}, {"tab", key::Tab},   {"backspace", key::Backspace},
+    {"space", key::Space}, {"up", key::Up},       {"down", key::Down}, {"left", key::Left},
+    {"right", key::Right}, {"home", key::Home},   {"end", key::End},   {"pgup", key::PgUp},
+    {"pgdn", key::PgDn},   {"ins", key::Ins},     {"del", key::Del},   {"f1", key::F1},
+    {"f2", key::F2},       {"f3", key::F3},       {"f4", key::F4},     {"f5", key::F5},
+    {"f6", key::F6},       {"f7", key::F7},       {"f8", key::F8},     {"f9", key::F9},
+    {"f10", key::F10},     {"f11", key::F11},     {"f12", key::F12},
 };
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
@@ -56,7 +56,7 @@ std::vector<std::string_view> words(std::string_view s) {
 bool keyBytes(std::string_view name, std::string& out) {
   for (const NamedKey& k : kNamedKeys)
     if (name == k.name) {
-      out.assign(k.bytes, size_t(k.length));
+      out.assign(k.bytes);
       return true;
     }
   if (name.size() == 1 && name[0] > ' ' && name[0] < 127) {

@@ -28,6 +28,7 @@
 
 #include "console_runtime.h"
 #include "console_state.h"
+#include "keys.h"
 #include "platform.h"
 #include "scaler.h"
 #include "window_device.h"
@@ -134,41 +135,41 @@ bool present(bool force) {
 
 void pushKeyOf(const SDL_Keysym& k, bool repeat) {
   const bool numLock = (k.mod & KMOD_NUM) != 0;
-  auto ext = [repeat](int scan) { pushKey(std::string(1, '\0') + char(scan), repeat); };
+  auto press = [repeat](std::string_view key) { pushKey(key, repeat); };
   switch (k.sym) {
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: pushKey("\r", repeat); return;
-    case SDLK_ESCAPE: pushKey("\x1b", repeat); return;
-    case SDLK_TAB: pushKey("\t", repeat); return;
-    case SDLK_BACKSPACE: pushKey("\b", repeat); return;
-    case SDLK_UP: ext(72); return;
-    case SDLK_DOWN: ext(80); return;
-    case SDLK_LEFT: ext(75); return;
-    case SDLK_RIGHT: ext(77); return;
-    case SDLK_HOME: ext(71); return;
-    case SDLK_END: ext(79); return;
-    case SDLK_PAGEUP: ext(73); return;
-    case SDLK_PAGEDOWN: ext(81); return;
-    case SDLK_INSERT: ext(82); return;
-    case SDLK_DELETE: ext(83); return;
+    case SDLK_KP_ENTER: press(key::Enter); return;
+    case SDLK_ESCAPE: press(key::Esc); return;
+    case SDLK_TAB: press(key::Tab); return;
+    case SDLK_BACKSPACE: press(key::Backspace); return;
+    case SDLK_UP: press(key::Up); return;
+    case SDLK_DOWN: press(key::Down); return;
+    case SDLK_LEFT: press(key::Left); return;
+    case SDLK_RIGHT: press(key::Right); return;
+    case SDLK_HOME: press(key::Home); return;
+    case SDLK_END: press(key::End); return;
+    case SDLK_PAGEUP: press(key::PgUp); return;
+    case SDLK_PAGEDOWN: press(key::PgDn); return;
+    case SDLK_INSERT: press(key::Ins); return;
+    case SDLK_DELETE: press(key::Del); return;
     default: break;
   }
   if (k.sym >= SDLK_F1 && k.sym <= SDLK_F10) {
-    ext(59 + int(k.sym - SDLK_F1));
+    press(key::function(1 + int(k.sym - SDLK_F1)));
     return;
   }
   if (numLock) return;  // with Num Lock the keypad types digits (text input)
   switch (k.sym) {
-    case SDLK_KP_8: ext(72); return;
-    case SDLK_KP_2: ext(80); return;
-    case SDLK_KP_4: ext(75); return;
-    case SDLK_KP_6: ext(77); return;
-    case SDLK_KP_7: ext(71); return;
-    case SDLK_KP_1: ext(79); return;
-    case SDLK_KP_9: ext(73); return;
-    case SDLK_KP_3: ext(81); return;
-    case SDLK_KP_0: ext(82); return;
-    case SDLK_KP_PERIOD: ext(83); return;
+    case SDLK_KP_8: press(key::Up); return;
+    case SDLK_KP_2: press(key::Down); return;
+    case SDLK_KP_4: press(key::Left); return;
+    case SDLK_KP_6: press(key::Right); return;
+    case SDLK_KP_7: press(key::Home); return;
+    case SDLK_KP_1: press(key::End); return;
+    case SDLK_KP_9: press(key::PgUp); return;
+    case SDLK_KP_3: press(key::PgDn); return;
+    case SDLK_KP_0: press(key::Ins); return;
+    case SDLK_KP_PERIOD: press(key::Del); return;
     default: return;
   }
 }

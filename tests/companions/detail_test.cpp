@@ -100,6 +100,29 @@ TEST(PreGameCheck, PictureThenTheWaitThenTheMark) {
   expectStartMark(dir);
 }
 
+// A few seconds into the wait a line under the picture, in the wait's text
+// colour, says that a key starts the game; it goes as the wait ends.
+TEST(PreGameCheck, HintSaysAKeyStartsTheGame) {
+  const std::string dir = folder();
+  const std::string hint = "Press any key to start the game.";
+  // Drawing takes 217 frames; the hint comes five seconds into the wait.
+  const std::string script =
+      "wait 300\nsnap early\nwait 350\nsnap hint\nflags 64\nkey x\nwait 5\nsnap after\nflags 0\n";
+  ASSERT_EQ(kxtest::runCompanion(dir, "kxdetail", {}, script), 0);
+  const Snapshot early = kxtest::readSnapshot(dir, "early");
+  const Snapshot shown = kxtest::readSnapshot(dir, "hint");
+  const Snapshot after = kxtest::readSnapshot(dir, "after");
+  ASSERT_TRUE(early.ok && shown.ok && after.ok);
+  EXPECT_EQ(early.row(1, 23), std::string(80, ' '));
+  EXPECT_EQ(shown.row(1, 23), std::string(24, ' ') + hint + std::string(24, ' '));
+  const kxtest::Pixels p = kxtest::readPixels(dir, "hint", 1);
+  ASSERT_TRUE(p.ok);
+  EXPECT_EQ(kxtest::cellInk(p, 23, 25), std::vector<int>{14});
+  // The key ended the wait: the hint made room for the warning.
+  EXPECT_EQ(after.row(1, 23), std::string(80, ' '));
+  EXPECT_EQ(after.row(1, 21).substr(16, 53), kCaps);
+}
+
 TEST(PreGameCheck, KeyDuringThePictureSkipsTheRestAndTheWait) {
   const std::string dir = folder();
   const std::string script =

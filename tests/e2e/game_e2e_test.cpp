@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "contract/contract.h"
 #include "platform/numform.h"
 #include "tests/e2e/e2e_support.h"
 
@@ -17,25 +18,16 @@ using e2e::Session;
 // kxdetail's picture skipped with a key, then the game's first screen.
 const std::string kStart = "wait 5\nkey space\nwaitfor Press [ F1 ]\n";
 
-// Field positions (1..33) of the hand-off record.
-enum Field {
-  kSceneOffset = 4,
-  kStartCount = 7,
-  kScore1 = 8,
-  kScore4 = 9,
-  kEndScore = 15,
-  kTournament = 28,
-  kPcSide = 31,
-  kVsPc = 32,
-};
-
-float field(const std::vector<float>& rec, int pos) {
-  return rec.size() >= static_cast<size_t>(pos) ? rec[pos - 1] : -999;
+// A field of a saved record by its name in the hand-off record; -999 when
+// the record is too short to hold it.
+float field(const std::vector<float>& rec, const char* name) {
+  const int pos = handOffPosition(name);
+  return pos >= 1 && rec.size() >= static_cast<size_t>(pos) ? rec[pos - 1] : -999;
 }
 
-std::vector<float> shippedWith(std::initializer_list<std::pair<int, float>> changes) {
+std::vector<float> shippedWith(std::initializer_list<std::pair<const char*, float>> changes) {
   std::vector<float> rec = Session::shippedSettings();
-  for (auto [pos, v] : changes) rec[pos - 1] = v;
+  for (auto [name, v] : changes) rec.at(handOffPosition(name) - 1) = v;
   return rec;
 }
 
@@ -65,10 +57,10 @@ TEST(StartUp, CompanionsInOrderAndTheStartCount) {
   EXPECT_FALSE(run.exists("KXMENU.TMP"));
   std::vector<float> saved = run.savedSettings();
   ASSERT_EQ(saved.size(), 33u);
-  EXPECT_EQ(field(saved, kStartCount), 1);
+  EXPECT_EQ(field(saved, "start_count"), 1);
 
   ASSERT_EQ(run.play("kxbowls", kStart), 0);
-  EXPECT_EQ(field(run.savedSettings(), kStartCount), 2);
+  EXPECT_EQ(field(run.savedSettings(), "start_count"), 2);
 }
 
 TEST(StartUp, WithoutTheDetailMarkTheGameBeepsAndEnds) {
@@ -101,7 +93,7 @@ TEST(SettingsEditor, EscKeepsTheSettingsAndLeavesNoHandOffFile) {
   ASSERT_GE(calls.size(), 7u);
   EXPECT_EQ(calls[4], "kxmenu  tmp=yes");
   EXPECT_EQ(calls[5], "kxhelp  tmp=no");
-  EXPECT_EQ(field(run.savedSettings(), kEndScore), 21);
+  EXPECT_EQ(field(run.savedSettings(), "end_score"), 21);
 }
 
 TEST(SettingsEditor, SavedChangesComeBackToTheGame) {
@@ -110,12 +102,12 @@ TEST(SettingsEditor, SavedChangesComeBackToTheGame) {
   std::vector<std::string> calls = run.calls();
   ASSERT_GE(calls.size(), 7u);
   EXPECT_EQ(calls[5], "kxhelp  tmp=no");
-  EXPECT_EQ(field(run.savedSettings(), kEndScore), 5);
+  EXPECT_EQ(field(run.savedSettings(), "end_score"), 5);
 }
 
 TEST(SettingsEditor, WorldFileKeyEndsTheEditorAndTheGameKeepsItsSettings) {
   Session run("f2world");
-  run.saveSettings(shippedWith({{kEndScore, 9}}));
+  run.saveSettings(shippedWith({{"end_score", 9}}));
   ASSERT_EQ(run.play("kxbowls", kStart + "key f2\nwaitfor GAME-SETTINGS\nkey K\nwait 30\n"
                                          "key f1\nwait 10\nkey esc\nwait 20\n"),
             0)
@@ -124,12 +116,12 @@ TEST(SettingsEditor, WorldFileKeyEndsTheEditorAndTheGameKeepsItsSettings) {
   ASSERT_GE(calls.size(), 6u);
   EXPECT_EQ(calls[4], "kxmenu  tmp=yes");
   EXPECT_EQ(calls[5], "kxhelp  tmp=no");
-  EXPECT_EQ(field(run.savedSettings(), kEndScore), 9);
+  EXPECT_EQ(field(run.savedSettings(), "end_score"), 9);
 }
 
 TEST(SettingsEditor, TournamentModeSwitchedOnResetsTheGame) {
   Session run("tournament");
-  run.saveSettings(shippedWith({{kStartCount, 5}, {kScore1, 2}, {kScore4, 3}}));
+  run.saveSettings(shippedWith({{"start_count", 5}, {"score_side1", 2}, {"score_side4", 3}}));
   std::string toRow17;
   for (int i = 0; i < 12; ++i) toRow17 += "key down\n";
   ASSERT_EQ(run.play("kxbowls", kStart + "key f2\nwaitfor GAME-SETTINGS\n" + toRow17 +
@@ -138,10 +130,10 @@ TEST(SettingsEditor, TournamentModeSwitchedOnResetsTheGame) {
             0)
       << run.stderrText();
   std::vector<float> saved = run.savedSettings();
-  EXPECT_EQ(field(saved, kTournament), 1);
-  EXPECT_EQ(field(saved, kStartCount), 0) << "the reset clears the start count";
-  EXPECT_EQ(field(saved, kScore1), 0);
-  EXPECT_EQ(field(saved, kScore4), 0);
+  EXPECT_EQ(field(saved, "tournament_mode"), 1);
+  EXPECT_EQ(field(saved, "start_count"), 0) << "the reset clears the start count";
+  EXPECT_EQ(field(saved, "score_side1"), 0);
+  EXPECT_EQ(field(saved, "score_side4"), 0);
 }
 
 // Odd scene number of the last pair of play scenes shipped.
@@ -165,14 +157,14 @@ TEST(Scenes, F3OnTheLastPairWrapsToTheFirstAndShortensThePcWait) {
   const int last = lastScenePair();
   ASSERT_GE(last, 3) << "at least two scene pairs are shipped";
   Session wrap("f3wrap");
-  wrap.saveSettings(shippedWith({{kSceneOffset, static_cast<float>(last)}}));
+  wrap.saveSettings(shippedWith({{"scene_offset", static_cast<float>(last)}}));
   ASSERT_EQ(wrap.play("kxbowls", script), 0) << wrap.stderrText();
   std::vector<std::string> calls = wrap.calls();
   ASSERT_GE(calls.size(), 6u);
   EXPECT_EQ(calls[3], loaderCall(last + 1));
   EXPECT_EQ(calls[4], loaderCall(last + 3));
   EXPECT_EQ(calls[5], loaderCall(2));
-  EXPECT_EQ(field(wrap.savedSettings(), kSceneOffset), 1);
+  EXPECT_EQ(field(wrap.savedSettings(), "scene_offset"), 1);
   EXPECT_NE(wrap.snap("after").row(1).find("Total"), std::string::npos)
       << "the PC's bowl should be rolling: " << wrap.snap("after").row(1);
 
@@ -181,7 +173,7 @@ TEST(Scenes, F3OnTheLastPairWrapsToTheFirstAndShortensThePcWait) {
   calls = next.calls();
   ASSERT_GE(calls.size(), 5u);
   EXPECT_EQ(calls[4], loaderCall(4));
-  EXPECT_EQ(field(next.savedSettings(), kSceneOffset), 3);
+  EXPECT_EQ(field(next.savedSettings(), "scene_offset"), 3);
   EXPECT_EQ(next.snap("after").row(1).find("Total"), std::string::npos)
       << "the PC still waits: " << next.snap("after").row(1);
 }
@@ -213,7 +205,7 @@ TEST(DoubleEnds, AnEndAbandonedAfterABowlStillChangesEnds) {
 
 TEST(WholeGame, AWonGameLeftWithTheSpaceBarStartsTheNextRunAtNilAll) {
   Session run("won");
-  run.saveSettings(shippedWith({{kEndScore, 1}}));
+  run.saveSettings(shippedWith({{"end_score", 1}}));
   ASSERT_EQ(run.play("kxbowls", kStart + playWholeEnd("Game complete") +
                                     "snap won\nkey esc\nwait 5\nkey space\nwait 100\n"),
             0)
@@ -224,19 +216,19 @@ TEST(WholeGame, AWonGameLeftWithTheSpaceBarStartsTheNextRunAtNilAll) {
               line == "!!! You win !!! Game complete, (R)esetGame. ")
       << line;
   std::vector<float> saved = run.savedSettings();
-  EXPECT_EQ(field(saved, kScore1), 0);
-  EXPECT_EQ(field(saved, kScore4), 0);
-  EXPECT_EQ(field(saved, kVsPc), 0);
+  EXPECT_EQ(field(saved, "score_side1"), 0);
+  EXPECT_EQ(field(saved, "score_side4"), 0);
+  EXPECT_EQ(field(saved, "vs_pc"), 0);
 
   // An unfinished game carries its totals into the next run.
   Session open("open");
-  open.saveSettings(shippedWith({{kEndScore, 21}}));
+  open.saveSettings(shippedWith({{"end_score", 21}}));
   ASSERT_EQ(open.play("kxbowls", kStart + playWholeEnd("End over!") +
                                      "snap over\nkey esc\nwait 5\nkey space\nwait 100\n"),
             0)
       << open.stderrText();
   saved = open.savedSettings();
-  EXPECT_GE(field(saved, kScore1) + field(saved, kScore4), 1);
+  EXPECT_GE(field(saved, "score_side1") + field(saved, "score_side4"), 1);
 }
 
 TEST(WholeGame, AWinAgainstThePcIsHandedToTheEditorForRatingOnce) {
@@ -246,7 +238,7 @@ TEST(WholeGame, AWinAgainstThePcIsHandedToTheEditorForRatingOnce) {
   // these two seeds red wins the end once and blue once.
   for (int seed : {1, 2}) {
     SCOPED_TRACE(seed);
-    const std::vector<float> settings = shippedWith({{kEndScore, 1}});
+    const std::vector<float> settings = shippedWith({{"end_score", 1}});
     Session probe("probe");
     probe.saveSettings(settings);
     ASSERT_EQ(probe.play("kxbowls", kStart + playWholeEnd("Game complete") + "snap won\n", seed), 0);
@@ -267,18 +259,18 @@ TEST(WholeGame, AWinAgainstThePcIsHandedToTheEditorForRatingOnce) {
       if (c.rfind("kxmenu", 0) == 0) ++menuCalls;
     EXPECT_EQ(menuCalls, 1);
     std::vector<float> saved = run.savedSettings();
-    EXPECT_GT(field(saved, 19), 0) << "practice best from the rating";
-    EXPECT_EQ(field(saved, 30), 0);
-    EXPECT_EQ(field(saved, kScore1), 0);
-    EXPECT_EQ(field(saved, kScore4), 0);
+    EXPECT_GT(field(saved, "practice_best"), 0) << "practice best from the rating";
+    EXPECT_EQ(field(saved, "result_pending"), 0);
+    EXPECT_EQ(field(saved, "score_side1"), 0);
+    EXPECT_EQ(field(saved, "score_side4"), 0);
   }
 }
 
 TEST(DamagedSettings, TheGameStartsFromTheShippedOnesAndKeepsTheBadFile) {
   Session packer("packer");
-  packer.saveSettings(shippedWith({{kPcSide, 3}}));
+  packer.saveSettings(shippedWith({{"pc_side", 3}}));
   const std::string outOfRange = packer.read("KXMENU.CFG");
-  packer.saveSettings(shippedWith({{kSceneOffset, 2}}));
+  packer.saveSettings(shippedWith({{"scene_offset", 2}}));
   const std::string evenScene = packer.read("KXMENU.CFG");
   const std::string firstLine = outOfRange.substr(0, outOfRange.find('\n') + 1);
   const struct {
@@ -303,10 +295,10 @@ TEST(DamagedSettings, TheGameStartsFromTheShippedOnesAndKeepsTheBadFile) {
     EXPECT_EQ(run.read("KXMENU.BAD"), c.cfg);
     std::vector<float> saved = run.savedSettings();
     ASSERT_EQ(saved.size(), 33u);
-    EXPECT_EQ(field(saved, kPcSide), 4);
-    EXPECT_EQ(field(saved, kSceneOffset), 1);
-    EXPECT_EQ(field(saved, kEndScore), 21);
-    EXPECT_EQ(field(saved, kStartCount), 1);
+    EXPECT_EQ(field(saved, "pc_side"), 4);
+    EXPECT_EQ(field(saved, "scene_offset"), 1);
+    EXPECT_EQ(field(saved, "end_score"), 21);
+    EXPECT_EQ(field(saved, "start_count"), 1);
   }
 
   Session missing("nocfg");
@@ -314,7 +306,7 @@ TEST(DamagedSettings, TheGameStartsFromTheShippedOnesAndKeepsTheBadFile) {
   ASSERT_EQ(missing.play("kxbowls", "wait 5\nkey space\nwaitfor Settings reset: no KXMENU.CFG\n"),
             0);
   EXPECT_FALSE(missing.exists("KXMENU.BAD"));
-  EXPECT_EQ(field(missing.savedSettings(), kStartCount), 1);
+  EXPECT_EQ(field(missing.savedSettings(), "start_count"), 1);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "contract/contract.h"
 #include "platform/platform.h"
 #include "tests/e2e/e2e_support.h"
 
@@ -14,8 +15,15 @@ using e2e::Session;
 
 const std::string kLearnStart = "wait 5\nwaitfor Your bowl...\n";
 
-float field(const std::vector<float>& rec, int pos) {
-  return rec.size() >= static_cast<size_t>(pos) ? rec[pos - 1] : -999;
+// A field of a saved record by its name in the hand-off record; -999 when
+// the record is too short to hold it.
+float field(const std::vector<float>& rec, const char* name) {
+  const int pos = handOffPosition(name);
+  return pos >= 1 && rec.size() >= static_cast<size_t>(pos) ? rec[pos - 1] : -999;
+}
+
+void setField(std::vector<float>& rec, const char* name, float v) {
+  rec.at(handOffPosition(name) - 1) = v;
 }
 
 std::vector<std::string> loaderCalls(const Session& run) {
@@ -112,10 +120,11 @@ const std::string kBowlThenTournamentOn = [] {
 TEST(LearnHandOff, TournamentModeFromTheEditorHasNoEffectAndScoresStayHere) {
   Session run("learntournament");
   std::vector<float> rec = Session::shippedSettings();
-  rec[4 - 1] = 7;  // scene offset of the play edition
-  rec[7 - 1] = 9;  // its start count
-  rec[8 - 1] = 3;  // and its totals
-  rec[9 - 1] = 5;
+  // the play edition's scene, start count and totals
+  setField(rec, "scene_offset", 7);
+  setField(rec, "start_count", 9);
+  setField(rec, "score_side1", 3);
+  setField(rec, "score_side4", 5);
   run.saveSettings(rec);
   ASSERT_EQ(run.play("kxlearn", kLearnStart + kBowlThenTournamentOn), 0) << run.stderrText();
   EXPECT_GT(bowlMarkPixels(run, "rolled"), 0);
@@ -125,11 +134,11 @@ TEST(LearnHandOff, TournamentModeFromTheEditorHasNoEffectAndScoresStayHere) {
   // The editor's switch is a shared setting: the play edition finds
   // tournament mode on and, as after its own switch, its totals cleared.
   std::vector<float> saved = run.savedSettings();
-  EXPECT_EQ(field(saved, 4), 7);
-  EXPECT_EQ(field(saved, 7), 9);
-  EXPECT_EQ(field(saved, 8), 0);
-  EXPECT_EQ(field(saved, 9), 0);
-  EXPECT_EQ(field(saved, 28), 1);
+  EXPECT_EQ(field(saved, "scene_offset"), 7);
+  EXPECT_EQ(field(saved, "start_count"), 9);
+  EXPECT_EQ(field(saved, "score_side1"), 0);
+  EXPECT_EQ(field(saved, "score_side4"), 0);
+  EXPECT_EQ(field(saved, "tournament_mode"), 1);
 
   // The play edition, same keys: the reset clears the end.
   Session play("playtournament");
@@ -138,7 +147,7 @@ TEST(LearnHandOff, TournamentModeFromTheEditorHasNoEffectAndScoresStayHere) {
       << play.stderrText();
   EXPECT_GT(bowlMarkPixels(play, "rolled"), 0);
   EXPECT_EQ(bowlMarkPixels(play, "back"), 0);
-  EXPECT_EQ(field(play.savedSettings(), 28), 1);
+  EXPECT_EQ(field(play.savedSettings(), "tournament_mode"), 1);
 }
 
 TEST(BothEditions, EachBehavesAsItself) {
@@ -161,8 +170,8 @@ TEST(BothEditions, EachBehavesAsItself) {
       << learn.snap("s").row(1);
 
   std::vector<float> p = play.savedSettings(), l = learn.savedSettings();
-  EXPECT_EQ(field(p, 7), 1) << "the play edition counts its starts";
-  EXPECT_EQ(field(l, 7), 0) << "the learning edition does not";
+  EXPECT_EQ(field(p, "start_count"), 1) << "the play edition counts its starts";
+  EXPECT_EQ(field(l, "start_count"), 0) << "the learning edition does not";
 }
 
 }  // namespace
@@ -173,13 +182,13 @@ namespace {
 // blue, two players, from scene pair 7 in its tenth run.
 std::vector<float> playEditionGameGoingOn() {
   std::vector<float> rec = Session::shippedSettings();
-  rec[4 - 1] = 7;
-  rec[7 - 1] = 9;
-  rec[8 - 1] = 3;
-  rec[9 - 1] = 5;
-  rec[28 - 1] = 1;
-  rec[31 - 1] = 1;
-  rec[32 - 1] = 0;
+  setField(rec, "scene_offset", 7);
+  setField(rec, "start_count", 9);
+  setField(rec, "score_side1", 3);
+  setField(rec, "score_side4", 5);
+  setField(rec, "tournament_mode", 1);
+  setField(rec, "pc_side", 1);
+  setField(rec, "vs_pc", 0);
   return rec;
 }
 
@@ -208,6 +217,8 @@ TEST(LearnHandOff, APlayEditionGameGoingOnSurvivesALearningRun) {
     EXPECT_NE(line.find(kx::utf8Of(158)), std::string::npos) << "the lesson is not practice: " << line;
     std::vector<float> saved = run.savedSettings();
     ASSERT_EQ(saved.size(), 33u);
-    for (int pos : {4, 7, 8, 9, 28, 30, 31, 32}) EXPECT_EQ(field(saved, pos), rec[pos - 1]) << "field " << pos;
+    for (const char* name : {"scene_offset", "start_count", "score_side1", "score_side4",
+                             "tournament_mode", "result_pending", "pc_side", "vs_pc"})
+      EXPECT_EQ(field(saved, name), field(rec, name)) << name;
   }
 }

@@ -11,13 +11,13 @@
 namespace {
 
 // Equal field by field (a -0 read back as 0 is the same setting).
-bool sameRecord(HandOff a, HandOff b) {
+bool sameRecord(HandOffRecord a, HandOffRecord b) {
   for (int i = 1; i <= kHandOffFields; ++i)
     if (handOffField(a, i) != handOffField(b, i)) return false;
   return true;
 }
 
-void checkPlayable(HandOff h) {
+void checkPlayable(HandOffRecord h) {
   for (int i = 1; i <= kHandOffFields; ++i) FUZZ_CHECK(std::isfinite(handOffField(h, i)));
   FUZZ_CHECK(h.scene_offset >= 1 && std::fmod(h.scene_offset, 2.0f) == 1.0f);
   FUZZ_CHECK(h.pc_side == 1 || h.pc_side == 4);
@@ -33,13 +33,13 @@ void checkPlayable(HandOff h) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kxfuzz::enterPrivateFolder();
   kxfuzz::writeFile("KXMENU.TMP", data, size);
-  const HandOff before = g.set;
+  const HandOffRecord before = g.set;
   if (readHandOff()) {
     checkPlayable(g.set);
     FUZZ_CHECK(g.gameTotal[1] == g.set.score_side1 && g.gameTotal[4] == g.set.score_side4);
-    const HandOff taken = g.set;
+    const HandOffRecord taken = g.set;
     writeHandOff();
-    g.set = HandOff{};
+    g.set = HandOffRecord{};
     g.gameTotal = {};
     FUZZ_CHECK(readHandOff());
     FUZZ_CHECK(sameRecord(g.set, taken));

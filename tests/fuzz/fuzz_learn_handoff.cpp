@@ -10,17 +10,17 @@
 
 namespace {
 
-bool sameRecord(HandOff a, HandOff b) {
+bool sameRecord(HandOffRecord a, HandOffRecord b) {
   for (int i = 1; i <= kHandOffFields; ++i)
     if (handOffField(a, i) != handOffField(b, i)) return false;
   return true;
 }
 
 // The shipped default settings, as after a first start.
-HandOff defaults() {
+HandOffRecord defaults() {
   kx::TextIn in;
   in.openText("14,0,0,1,1,2,0,0,0,.5,.5\r\n2,1,1,21,25,30,45,0,40,60,98,3,19,160,38,150,0,98,0,4,1,0\r\n");
-  HandOff h;
+  HandOffRecord h;
   for (int i = 1; i <= kHandOffFields; ++i) handOffField(h, i) = in.readNumber();
   return h;
 }
@@ -29,7 +29,7 @@ HandOff defaults() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kxfuzz::enterPrivateFolder();
-  static const HandOff kDefaults = defaults();
+  static const HandOffRecord kDefaults = defaults();
   g.set = kDefaults;
   kxfuzz::writeFile("KXMENU.TMP", data, size);
   if (readHandOff()) {
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(g.set.pc_side == 1 || g.set.pc_side == 4);
     FUZZ_CHECK(g.set.end_score >= 1 && g.set.end_score <= 100);
     FUZZ_CHECK(kx::fileExists("KXMENU.TMP"));
-    const HandOff taken = g.set;
+    const HandOffRecord taken = g.set;
     FUZZ_CHECK(readHandOff());
     FUZZ_CHECK(g.set.end_score == taken.end_score && g.set.pc_side == taken.pc_side);
   } else {

@@ -62,7 +62,7 @@ TEST(GameHandOff, ReadBackGivesTheSameSettingsAndTotals) {
   g.set.pc_handicap = 0.75f;
   g.set.tournament_mode = 1;
   writeHandOff();
-  HandOff written = g.set;
+  HandOffRecord written = g.set;
   kxtest::freshGame();
   ASSERT_TRUE(readHandOff());
   for (int i = 1; i <= kHandOffFields; ++i) {
@@ -123,7 +123,7 @@ TEST(GameHandOff, DamagedFilesAreNotTaken) {
     kxtest::freshGame();
     g.set.end_score = 7;
     g.gameTotal[1] = 3;
-    HandOff before = g.set;
+    HandOffRecord before = g.set;
     putFile("KXMENU.TMP", c.text);
     EXPECT_FALSE(readHandOff());
     for (int i = 1; i <= kHandOffFields; ++i)

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/console_runtime.h"
+#include "platform/keys.h"
 #include "tests/game/fixture.h"
 
 namespace {
@@ -241,6 +242,44 @@ TEST(MainLoop, NextEndKeyOnlyAfterAClosedEndInTournamentAndNeverAfterAWin) {
     ASSERT_TRUE(kx::rt::pushKey("n"));
     runPasses(1);
     EXPECT_EQ(g.nextBowl == 1, c.starts);
+  }
+}
+
+// Every command key as the keyboard gives it (the scan code's capital, which
+// the loop lower-cases), through whole passes.
+TEST(MainLoop, CommandKeysFromTheKeyboardAct) {
+  const struct {
+    const char* name;
+    std::string_view key;
+    float* value;
+    float change;
+  } cases[] = {
+      {"left: aim", kx::key::Left, &g.aimAngle, -0.4f},
+      {"right: aim", kx::key::Right, &g.aimAngle, 0.4f},
+      {"pgup: jack", kx::key::PgUp, &g.objects[0].y, -2},
+      {"pgdn: jack", kx::key::PgDn, &g.objects[0].y, 2},
+      {"home: mat", kx::key::Home, &g.matY, -2},
+      {"end: mat", kx::key::End, &g.matY, 2},
+      {"ins: spread", kx::key::Ins, &g.set.pc_handicap, -0.25f},
+      {"del: spread", kx::key::Del, &g.set.pc_handicap, 0.25f},
+      {"f4: season", kx::key::F4, &g.set.scenery_mode, 1},
+      {"f6: bias class 2 after 1", kx::key::F6, &g.set.bias_side1, 1},
+      {"up: forehand", kx::key::Up, &g.deliveryHand, 1},
+      {"down: backhand", kx::key::Down, &g.deliveryHand, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    readyEnd();
+    g.set.pc_handicap = 2;
+    g.set.scenery_mode = 1;
+    g.set.bias_side1 = 1;
+    runPasses(3);
+    ASSERT_EQ(g.anyMoving, 0);
+    g.keyboardFlagsSnapshot = static_cast<float>(kx::shiftState());  // normal aim steps
+    const float before = *c.value;
+    ASSERT_TRUE(kx::rt::pushKey(c.key));
+    runPasses(1);
+    EXPECT_NEAR(*c.value - before, c.change, 1e-4f);
   }
 }
 

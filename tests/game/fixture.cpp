@@ -35,11 +35,7 @@ void freshGame() {
   buildGrassFactorTable();
   buildHeadingAspect();
   // The shipped default settings, as the first start reads them.
-  kx::TextIn in;
-  in.openText(
-      "14,0,0,1,1,2,0,0,0,.5,.5\r\n"
-      "2,1,1,21,25,30,45,0,40,60,98,3,19,160,38,150,0,98,0,4,1,0\r\n");
-  for (int i = 1; i <= kHandOffFields; ++i) handOffField(g.set, i) = in.readNumber();
+  g.set = shippedSettings();
 }
 
 }  // namespace kxtest

@@ -10,26 +10,13 @@ namespace {
 
 constexpr int kPassesPerSecond = 35;
 
-// The parts of one main-loop pass that play the game (no keys, no frame).
+// The phases of a main-loop pass that play the game: no keys (the second
+// ticks by the pass count instead of the clock) and no frame.
 void playPass(int pass) {
   if (pass % kPassesPerSecond == 0) secondTick();
-  if (g.anyMoving == 0) turnControl();
-  g.anyMoving = 0;
-  for (int o = 0; o <= 8; ++o)
-    if (g.objects[o].speed > 0.1f) g.anyMoving = 1;
-  if (g.anyMoving != g.wasMoving) {
-    g.wasMoving = g.anyMoving;
-    if (g.anyMoving == 0) {
-      g.scoreDue = 1;
-      g.idleSeconds = 0;
-    }
-  }
-  if (g.anyMoving == 0) g.pairMemory = {};
+  turnPhase();
   motionPass();
-  if (g.scoreDue == 1) {
-    evaluateHead();
-    g.scoreDue = 0;
-  }
+  headPhase();
 }
 
 void expectAtRestInPlay(int o) {

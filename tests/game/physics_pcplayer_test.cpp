@@ -5,6 +5,7 @@
 #include "platform/numform.h"
 #include "tests/game/fixture.h"
 #include "tests/game/physics_random.h"
+#include "tools/tune/measure.h"
 
 namespace {
 
@@ -20,12 +21,8 @@ void pcToPlay() {
   g.matY = 318;
   g.set.vs_pc = 1;
   g.set.pc_side = 1;
-  g.set.pc_handicap = 0;
-  g.set.accuracy_pc = 100;
-  g.set.wind_now = 0;
-  g.set.pc_drive_jack_pct = 0;
-  g.set.pc_remove_pct = 0;
-  g.set.pc_point_gain_pct = 0;
+  kxtune::sharpestPc();
+  kxtune::drawsOnly();
   g.set.pc_behind_pct = 100;
   g.set.pc_cross_pct = 40;
   g.humanTurn = 0;

@@ -393,12 +393,12 @@ TEST(CrashSafeSaves, KilledAtRandomMomentsLeavesOldOrNewFiles) {
   }
 }
 
-// KNOWN FAULT, fails until game/startup.cpp is mended: when kxhelp dies
-// while it unpacks KXMENU.CFG, the game takes the intact file for a damaged
-// one, moves it to KXMENU.BAD, plays with the shipped settings and saves
-// those over it at exit; a second such start overwrites KXMENU.BAD too, and
-// the player's settings, scores and ratings are gone. A failed unpack is
-// not a bad file: the saved settings must stay the old or the new ones.
+// kxhelp killed while it unpacks KXMENU.CFG at the start: a failed unpack
+// is not a bad file. Taken for one, the intact file would go to KXMENU.BAD
+// and the shipped settings be saved over it at exit (a second such start
+// overwriting KXMENU.BAD too), and the player's settings, scores and
+// ratings would be gone; the saved settings must stay the old or the new
+// ones.
 TEST(CrashSafeSaves, UnpackKilledAtStartKeepsTheSavedSettings) {
   Chain c = gameStartChain();
   ChainRunner runner(c);

@@ -38,9 +38,7 @@ Roll roll(int b) {
   std::vector<float> px{g.objects[b].x}, py{g.objects[b].y}, ph{g.objects[b].heading};
   Roll r;
   for (int pass = 0; pass < 5000; ++pass) {
-    g.anyMoving = 0;
-    for (int o = 0; o <= 8; ++o)
-      if (g.objects[o].speed > 0.1f) g.anyMoving = 1;
+    g.anyMoving = anyObjectMoving();
     if (g.anyMoving == 0) break;
     motionPass();
     px.push_back(g.objects[b].x);
@@ -84,24 +82,32 @@ Roll roll(int b) {
   return r;
 }
 
+void sharpestPc() {
+  g.set.pc_handicap = 0;
+  g.set.accuracy_pc = 100;
+  g.set.wind_now = 0;
+  g.set.wind_limit = 0;
+}
+
+void drawsOnly() {
+  g.set.pc_drive_jack_pct = 0;
+  g.set.pc_remove_pct = 0;
+  g.set.pc_point_gain_pct = 0;
+}
+
 // A quiet rink with the jack at (560, jy) taken out of play, the mat at
 // matY, no wind, a green of speed 160.
 void prepare(float jy, float matY, float pcSide) {
   g = base;
   g.showHelpPrompt = 0;
   g.set.grass_speed = 160;
-  g.set.wind_now = 0;
-  g.set.wind_limit = 0;
   g.set.vs_pc = 1;
   g.set.pc_side = pcSide;
   g.set.tournament_mode = 0;
   g.demoMode = 0;
-  g.set.pc_handicap = 0;
-  g.set.accuracy_pc = 100;
+  sharpestPc();
+  drawsOnly();
   g.set.accuracy_player = 100;
-  g.set.pc_drive_jack_pct = 0;
-  g.set.pc_remove_pct = 0;
-  g.set.pc_point_gain_pct = 0;
   g.set.bias_side1 = 1;
   g.set.bias_side2 = 1;
   startEnd();
@@ -274,26 +280,13 @@ GreenSweep sweepGreen(float speed) {
 
 float contactOf(int a, int b) { return (a == 0 || b == 0) ? 3.0f : 5.0f; }
 
-// The parts of a main-loop pass that play the game (no keys, no frame).
+// The phases of a main-loop pass that play the game: no keys (the second
+// ticks by the pass count instead of the clock) and no frame.
 void demoPass(long pass) {
   if (pass % 35 == 0) secondTick();
-  if (g.anyMoving == 0) turnControl();
-  g.anyMoving = 0;
-  for (int o = 0; o <= 8; ++o)
-    if (g.objects[o].speed > 0.1f) g.anyMoving = 1;
-  if (g.anyMoving != g.wasMoving) {
-    g.wasMoving = g.anyMoving;
-    if (g.anyMoving == 0) {
-      g.scoreDue = 1;
-      g.idleSeconds = 0;
-    }
-  }
-  if (g.anyMoving == 0) g.pairMemory = {};
+  turnPhase();
   motionPass();
-  if (g.scoreDue == 1) {
-    evaluateHead();
-    g.scoreDue = 0;
-  }
+  headPhase();
 }
 
 struct DriveWatch {
@@ -307,12 +300,7 @@ DemoStats demoRun(int ends, bool sharpest) {
   g = base;
   g.showHelpPrompt = 0;
   g.demoMode = 1;
-  if (sharpest) {
-    g.set.pc_handicap = 0;
-    g.set.accuracy_pc = 100;
-    g.set.wind_now = 0;
-    g.set.wind_limit = 0;
-  }
+  if (sharpest) sharpestPc();
   startEnd();
   long pass = 0;
   for (int end = 0; end < ends; ++end) {

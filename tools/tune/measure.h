@@ -91,8 +91,15 @@ extern bool trackTarget;
 extern bool csv;        // drive and draw grids print one line per shot
 extern bool printPath;  // roll() prints every pass (x, y, speed, heading)
 
+// The PC at its sharpest: no aiming spread, a perfect release and no wind,
+// now or later. What is left to chance is its hand and whether a draw is
+// weighted to stop short or behind.
+void sharpestPc();
+// The PC only draws: it never drives the jack, a shot bowl or for a point.
+void drawsOnly();
+
 // A quiet rink: jack at (560, jy) out of play, mat at matY, no wind, grass
-// 160, the PC at its sharpest playing side pcSide.
+// 160, the PC at its sharpest, drawing only, playing side pcSide.
 void prepare(float jy, float matY, float pcSide);
 // A PC draw by bowl 1 with the wanted hand; false when the hand never came.
 bool pcDraw(float jy, float matY, float hand, float behindPct, Roll& out);

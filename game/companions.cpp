@@ -1,0 +1,232 @@
+// Every call of a companion program, and what the game makes of its end.
+//
+// The game is the hub: it starts each companion as a child and waits. Data
+// travel in KXMENU.TMP and in single marks that a child leaves in the text
+// cells of the shared screen; the game reads a mark once, right after the
+// child has ended, from the page the child left it on.
+#include <cstdio>
+#include <string>
+
+#include "contract/contract.h"
+#include "game/game.h"
+#include "platform/files.h"
+#include "platform/numform.h"
+
+namespace {
+
+// Set once play has begun: from then on a failure still saves the session.
+bool playing = false;
+// The status the game's own exit ends with: 1 after a companion failed.
+int exitStatus = 0;
+
+std::string childStatusText(int status) {
+  constexpr int kSignalBase = 128;  // runChild's status for a child a signal ended
+  if (status > kSignalBase && status <= kSignalBase + 64)
+    return "ended by signal " + std::to_string(status - kSignalBase);
+  return "exit status " + std::to_string(status);
+}
+
+// kxdetail that fails or crashes has not passed the check: no success.
+void checkDetailResult(int status) {
+  if (status == 0 || kx::closeRequested()) return;
+  kx::screen(1, 1);
+  kx::cls();
+  kx::locate(12, 2);
+  showFailure("kxdetail failed (" + childStatusText(status) + "): the game cannot start");
+  kx::endProgram(1);
+}
+
+// kxloader ended badly (a data file missing or damaged, its message on the
+// screen): no scenery can be drawn, so the game ends, with the session
+// saved once play has begun (before that nothing has changed).
+[[noreturn]] void sceneLoaderFailed(int status) {
+  showFailure("kxloader failed (" + childStatusText(status) + "): the game cannot go on");
+  if (!playing) kx::endProgram(1);
+  exitStatus = 1;
+  exitGame();
+}
+
+// Said on the cleared screen as the game ends, with time to read it.
+void sayAtExit(const std::string& text) {
+  std::fprintf(stderr, "%s\n", text.c_str());
+  kx::color(15);
+  kx::locate(12, 2);
+  kx::print(text);
+  for (int frame = 0; frame < 3 * kx::kFramesPerSecond; ++frame) {
+    if (kx::closeRequested() || !kx::inkey().empty()) break;
+    kx::waitFrame();
+  }
+}
+
+}  // namespace
+
+void beginPlay() { playing = true; }
+
+void showFailure(const std::string& text) {
+  std::fprintf(stderr, "%s\n", text.c_str());
+  kx::screen(kx::visiblePage(), kx::visiblePage());
+  kx::palette(0, 0);
+  kx::palette(15, 63);
+  kx::color(15);
+  if (kx::cursorCol() != 1) kx::printLine();
+  kx::print(text);
+  for (int frame = 0; frame < 10 * kx::kFramesPerSecond; ++frame) {
+    if (kx::closeRequested() || !kx::inkey().empty()) break;
+    kx::waitFrame();
+  }
+}
+
+void frameChildCall() {
+  kx::screen(1, 1);
+  kx::cls();
+}
+
+void restoreAfterChild() {
+  kx::screen(0, idx(g.visiblePage));
+  applySeasonPalette();
+}
+
+void runPreGameCheck() {
+  kx::screen(1, 1);
+  checkDetailResult(kx::runChild("kxdetail.exe"));
+  if (!markOnPage(1, kStartMark)) {
+    kx::beep();
+    kx::endProgram();
+  }
+}
+
+int runCodec(int code) { return kx::runChild("KXHELP.EXE " + codecTail(code)); }
+
+void loadScene() {
+  // One rewind at most: with the first pair missing too, the game goes on
+  // with the plain green instead of asking the loader for ever.
+  bool rewound = false;
+  for (;;) {
+    kx::screen(1, 1);
+    kx::palette(0, 0);
+    kx::color(5, 0);
+    kx::cls();
+    float n = g.set.scene_offset + (g.playDirection == 1 ? 1.0f : 0.0f);
+    // A lesson is its scene_offset alone: the learning edition has no other
+    // end to play from, whatever "r" has left in playDirection.
+    if constexpr (kLearn) {
+      if (g.learnSceneBase != 0) n = g.learnSceneBase + g.set.scene_offset + 1;
+    }
+    const int loaded = kx::runChild("kxloader.exe @ " + kx::numToText(n));
+    if (loaded != 0) sceneLoaderFailed(loaded);
+    // kept: a stop mark in the loader's cell ends the game; ours never leaves one
+    if (markOnPage(0, kSceneStopMark)) kx::endProgram();
+    if (g.set.scene_offset <= 0) {
+      kx::screen(0, 1);
+      captureScene(true);
+      break;
+    }
+    kx::color(8);
+    kx::screen(0, 1);
+    captureScene(false);
+    if (markOnPage(0, kSceneMissingMark) && !rewound) {
+      g.set.scene_offset = 1;
+      g.playDirection = 1;
+      g.idleSeconds = 2;
+      kx::locate(1, 1);
+      kx::print("  ");
+      rewound = true;
+      continue;
+    }
+    kx::locate(1, 1);
+    kx::print("  ");
+    kx::fillBox(2, 99, 472, 347, 2);
+    restartBand();
+    kx::screen(0, idx(g.afterLoadPage));
+    applySeasonPalette();
+    showScoreLine();
+    break;
+  }
+  kx::fillBox(0, 0, 473, 13, 0);
+  showStatus();
+  kx::putBlock(483, 0, g.planHeader);
+  kx::screen(0, idx(g.afterLoadPage));
+}
+
+void runMenu() {
+  // Without the file kxmenu would only leave again: the settings stay ours.
+  if (!writeHandOff()) {
+    g.statusText = "Could not save KXMENU.TMP: F2 not opened";
+    printStatus();
+    return;
+  }
+  bool wasPractice = g.set.tournament_mode == 0;
+  frameChildCall();
+  kx::runChild("KXMENU.EXE");
+  const bool quit = markOnPage(1, kMenuQuitMark);
+  restoreAfterChild();
+  // Left with ESC: our own settings stand. Left by the world-file key (no
+  // file and no mark) or with a damaged file: the same.
+  if (!quit) readHandOff();
+  kx::deleteFile(kHandOffFile);
+  if (wasPractice && g.set.tournament_mode == 1) resetGame();
+}
+
+void runHelp() {
+  frameChildCall();
+  kx::runChild("KXHELP.EXE");
+  restoreAfterChild();
+  g.showHelpPrompt = 0;
+}
+
+void rateWonGame() {
+  if (g.set.result_pending != 1 || g.set.vs_pc != 1 || g.resultSent != 0) return;
+  setRatingLessonGame(kLearn);
+  if (!writeHandOff()) {
+    setRatingLessonGame(false);
+    std::fprintf(stderr, "Could not save KXMENU.TMP: the game was not rated\n");
+    return;
+  }
+  frameChildCall();
+  kx::runChild("KXMENU.EXE");
+  restoreAfterChild();
+  // kxmenu always writes the file after rating; if it did not, the game
+  // keeps its own settings.
+  readHandOff();
+  setRatingLessonGame(false);
+  kx::deleteFile(kHandOffFile);
+}
+
+void exitPrompt() {
+  kx::color(3);
+  kx::locate(13, 16);
+  kx::print(kLearn ? " Press SPACE-BAR, to EXIT now. " : " Press SPACE-BAR, to Exit Game ");
+  for (;;) {
+    if (kx::closeRequested()) exitGame();
+    std::string key = kx::inkey();
+    if (key == " ") exitGame();
+    if (!key.empty()) return;
+    kx::waitFrame();
+  }
+}
+
+void exitGame() {
+  // A finished game is not carried into the next run.
+  if (g.gameOver == 1) {
+    g.gameTotal[1] = 0;
+    g.gameTotal[4] = 0;
+  }
+  const bool handedOff = writeHandOff();
+  kx::palette(0, 0);
+  kx::cls();
+  if (!handedOff) {
+    // nothing new to pack: KXMENU.CFG keeps the settings of the last run
+    sayAtExit("Could not save KXMENU.TMP: settings not saved");
+    kx::endProgram(1);
+  }
+  // Settings that could not be unpacked are still the player's: leave them.
+  if (g.keepSavedSettings == 0 && runCodec(kPackCode) != 0) {
+    // The settings of this run are only in KXMENU.TMP now; the next start
+    // packs it before anything else.
+    sayAtExit("Settings not saved: KXMENU.TMP kept");
+    kx::endProgram(1);
+  }
+  kx::deleteFile(kHandOffFile);
+  kx::cls();
+  kx::endProgram(exitStatus);
+}
