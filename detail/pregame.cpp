@@ -1,5 +1,6 @@
 #include "detail/pregame.h"
 
+#include "contract/contract.h"
 #include "loader/picture.h"
 #include "platform/platform.h"
 
@@ -103,8 +104,7 @@ void leaveStartMark() {
   kx::screen(1, 0);
   kx::fillBox(0, 0, 700, 700, 1);
   kx::color(7, 0);
-  kx::locate(10, 1);
-  kx::print("\xFA");  // 250; no line end, so nothing scrolls
+  leaveMark(kStartMark);  // no line end, so nothing scrolls
 }
 
 void runPreGameCheck() {

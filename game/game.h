@@ -42,7 +42,13 @@ void beginPlay();            // from now on a failing companion saves the sessio
 void showFailure(const std::string& text);
 
 // ------------------------------------------------ mainloop.cpp
-void mainLoopPass();         // one pass, paced at 35 passes a second
+void mainLoopPass();         // one pass, paced at 35 passes a second:
+void keyPhase();             //   the pass key, the loop's own keys, the
+                             //   clock's second and the key commands
+void turnPhase();            //   turn control while nothing moves, then
+                             //   what moves now (status, head due)
+                             //   ... motionPass(), renderFrame() ...
+void headPhase();            //   the head evaluated once all is at rest
 void keyCommands();
 void practiceKeys();
 void turnControl();
@@ -90,6 +96,8 @@ void stopAll();                  // TAB
 void reorderDraw(int o);
 void redrawAllMarks();
 void motionPass();               // every object one step, then the marks
+float anyObjectMoving();         // 1 while one of objects 0..8 is faster than
+                                 // the stop speed, else 0
 // Cosine of an angle in degrees, in single precision; the motion rules take
 // every sine as the cosine of the angle plus 270.
 float cosDeg(float degrees);
@@ -124,8 +132,9 @@ void printZoomLabel();        // "2x" / "4x" at row 24 of the work page
 
 // ------------------------------------------------ scenery.cpp
 void captureScene(bool firstLoad);
-void drawBackground();           // steps 1-3 of the frame background
-void drawBackgroundViews();      // steps 4-7 (after the zoom shift)
+void drawBackground();           // the green, the bank or centre mark, the edge
+void drawBackgroundViews();      // after the zoom shift: the zoomed views' green,
+                                 // sky and bank, then the aim guide
 void drawAimGuide();
 void applySeasonPalette();
 
