@@ -1,8 +1,16 @@
 // Whole runs of kxprobe: as parent and child on one console, driven by key
 // scripts, checked through stdout, exit status, snapshots and the sound log.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <png.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 
 #include "console_harness.h"
 #include "platform/console_state.h"

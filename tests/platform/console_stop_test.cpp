@@ -3,8 +3,11 @@
 // a child whose parent was killed ends too, a run-time error is shown where
 // the player looks, and a runtime folder without room is no crash.
 #include <gtest/gtest.h>
-#include <sys/prctl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "console_harness.h"
 #include "platform/console_state.h"
@@ -21,117 +24,26 @@ std::map<std::string, std::string> headless(const TempDir& dir) {
           {"KX_SNAPDIR", dir.path}};
 }
 
-// kxprobe started in the background, for what must happen while it runs.
-class Running {
- public:
-  Running(const TempDir& dir, const std::vector<std::string>& args,
-          const std::map<std::string, std::string>& env, const std::string& script,
-          bool ignoreHangup = false)
-      : dir_(dir.path) {
-    // Orphans come back to us, so that a child of a killed probe can be
-    // waited for.
-    prctl(PR_SET_CHILD_SUBREAPER, 1);
-    kxtest::writeText(dir / "keys.txt", script);
-    std::vector<std::string> envs;
-    for (char** e = environ; *e; ++e) {
-      std::string kv = *e;
-      std::string key = kv.substr(0, kv.find('='));
-      if (key.rfind("KX_", 0) != 0 && !env.count(key)) envs.push_back(kv);
-    }
-    for (const auto& [k, v] : env) envs.push_back(k + "=" + v);
-    envs.push_back("KX_KEYS=" + (dir / "keys.txt"));
-    std::vector<char*> envp;
-    for (auto& s : envs) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> argStore{kProbe};
-    argStore.insert(argStore.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& s : argStore) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    const std::string outPath = dir / ".stdout", errPath = dir / ".stderr";
-    pid_ = fork();
-    if (pid_ == 0) {
-      if (chdir(dir_.c_str()) != 0) _exit(126);
-      int o = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      int e = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(o, 1);
-      dup2(e, 2);
-      if (ignoreHangup) signal(SIGHUP, SIG_IGN);
-      execve(kProbe.c_str(), argv.data(), envp.data());
-      _exit(127);
-    }
-  }
-  ~Running() {
-    if (pid_ > 0 && status_ < 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  pid_t pid() const { return pid_; }
-  std::string out() const { return kxtest::readText(dir_ + "/.stdout"); }
-  std::string err() const { return kxtest::readText(dir_ + "/.stderr"); }
-
-  // Until `name` exists in the folder; false after `seconds`.
-  bool waitForFile(const std::string& name, double seconds) const {
-    return waitFor([&] { return std::filesystem::exists(dir_ + "/" + name); }, seconds);
-  }
-  bool waitForOutput(const std::string& text, double seconds) const {
-    return waitFor([&] { return out().find(text) != std::string::npos; }, seconds);
-  }
-  // Still running after `seconds`.
-  bool stillRunsAfter(double seconds) {
-    waitFor([&] { return reaped(); }, seconds);
-    return !reaped();
-  }
-  // Exit status, 128 + signal, or -1 when it did not end within `seconds`.
-  int finish(double seconds) {
-    waitFor([&] { return reaped(); }, seconds);
-    return status_;
-  }
-
- private:
-  template <class F>
-  static bool waitFor(F done, double seconds) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-  }
-  bool reaped() {
-    if (status_ >= 0) return true;
-    int st = 0;
-    if (waitpid(pid_, &st, WNOHANG) != pid_) return false;
-    status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-    return true;
-  }
-  std::string dir_;
-  pid_t pid_ = -1;
-  int status_ = -1;
-};
-
-// The only child of `parent`, from /proc; -1 when it has none.
-pid_t childOf(pid_t parent) {
-  std::string list = kxtest::readText("/proc/" + std::to_string(parent) + "/task/" +
-                                      std::to_string(parent) + "/children");
-  return list.empty() ? -1 : pid_t(std::stol(list));
+// kxprobe to start in the background, for what must happen while it runs;
+// the key script in keys.txt.
+kxtest::Command probe(const TempDir& dir, const std::vector<std::string>& args,
+                      std::map<std::string, std::string> env, const std::string& script,
+                      bool ignoreHangup = false) {
+  kxtest::writeText(dir / "keys.txt", script);
+  env["KX_KEYS"] = dir / "keys.txt";
+  kxtest::Command c;
+  c.exe = kProbe;
+  c.args = args;
+  c.dir = dir.path;
+  c.env = env;
+  c.ignoreHangup = ignoreHangup;
+  return c;
 }
 
-// Waits (as the subreaper) for an orphaned `pid`: 128 + signal or the exit
-// status, or -1 when it still runs after `seconds`.
-int awaitOrphan(pid_t pid, double seconds) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  int st = 0;
-  while (waitpid(pid, &st, WNOHANG) != pid) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+// The only child of `parent`; -1 when it has none.
+pid_t childOf(pid_t parent) {
+  const std::vector<pid_t> children = kxtest::childrenOf(parent);
+  return children.empty() ? -1 : children[0];
 }
 
 const char* const kReadyScript = "waitfor WAITING\nsnap ready\nwait 100000000\n";
@@ -143,14 +55,14 @@ TEST(ConsoleSignals, EachEndsTheRunAsTheWindowsCloseDoes) {
     for (const char* mode : {"idle", "idlechild"}) {
       SCOPED_TRACE(testing::Message() << strsignal(sig) << " " << mode);
       TempDir dir;
-      Running run(dir, {mode}, headless(dir), kReadyScript);
-      ASSERT_TRUE(run.waitForFile("ready.txt", 60)) << run.err();
+      kxtest::Running run(probe(dir, {mode}, headless(dir), kReadyScript));
+      ASSERT_TRUE(run.waitForFile("ready.txt", 60)) << run.stderrSoFar();
       std::filesystem::remove(dir / "final.txt");
       kill(run.pid(), sig);
-      EXPECT_EQ(run.finish(20), 0) << run.err();
+      EXPECT_EQ(run.finish(20).status(), 0) << run.stderrSoFar();
       EXPECT_TRUE(std::filesystem::exists(dir / "final.txt"));  // the program's own end
       if (std::string(mode) == "idlechild") {
-        EXPECT_NE(run.out().find("child status=0\n"), std::string::npos) << run.out();
+        EXPECT_NE(run.stdoutSoFar().find("child status=0\n"), std::string::npos) << run.stdoutSoFar();
       }
     }
   }
@@ -158,12 +70,12 @@ TEST(ConsoleSignals, EachEndsTheRunAsTheWindowsCloseDoes) {
 
 TEST(ConsoleSignals, AHangupIgnoredByWhoeverStartedUsStaysIgnored) {
   TempDir dir;
-  Running run(dir, {"idle"}, headless(dir), kReadyScript, true);
-  ASSERT_TRUE(run.waitForFile("ready.txt", 60)) << run.err();
+  kxtest::Running run(probe(dir, {"idle"}, headless(dir), kReadyScript, true));
+  ASSERT_TRUE(run.waitForFile("ready.txt", 60)) << run.stderrSoFar();
   kill(run.pid(), SIGHUP);
   EXPECT_TRUE(run.stillRunsAfter(0.5));
   kill(run.pid(), SIGTERM);
-  EXPECT_EQ(run.finish(20), 0) << run.err();
+  EXPECT_EQ(run.finish(20).status(), 0) << run.stderrSoFar();
 }
 
 TEST(ConsoleChildren, AChildThatStopsAnsweringAfterACloseIsEnded) {
@@ -187,24 +99,24 @@ TEST(ConsoleChildren, AChildEndsWithItsKilledParent) {
   // A child that polls leaves as with ESC, at once.
   {
     TempDir dir;
-    Running run(dir, {"idlechild"}, headless(dir), kReadyScript);
-    ASSERT_TRUE(run.waitForFile("ready.txt", 60)) << run.err();
+    kxtest::Running run(probe(dir, {"idlechild"}, headless(dir), kReadyScript));
+    ASSERT_TRUE(run.waitForFile("ready.txt", 60)) << run.stderrSoFar();
     pid_t child = childOf(run.pid());
     ASSERT_GT(child, 0);
     kill(run.pid(), SIGKILL);
-    EXPECT_EQ(run.finish(10), 128 + SIGKILL);
-    EXPECT_EQ(awaitOrphan(child, 10), 0);
+    EXPECT_EQ(run.finish(10).status(), 128 + SIGKILL);
+    EXPECT_EQ(kxtest::awaitOrphan(child, 10), 0);
   }
   // One that is stuck outside the console is ended by its own time limit.
   {
     TempDir dir;
-    Running run(dir, {"hangchild"}, headless(dir), "");
-    ASSERT_TRUE(run.waitForOutput("hanging\n", 60)) << run.err();
+    kxtest::Running run(probe(dir, {"hangchild"}, headless(dir), ""));
+    ASSERT_TRUE(run.waitForOutput("hanging\n", 60)) << run.stderrSoFar();
     pid_t child = childOf(run.pid());
     ASSERT_GT(child, 0);
     kill(run.pid(), SIGKILL);
-    EXPECT_EQ(run.finish(10), 128 + SIGKILL);
-    EXPECT_EQ(awaitOrphan(child, 10), 128 + SIGALRM);
+    EXPECT_EQ(run.finish(10).status(), 128 + SIGKILL);
+    EXPECT_EQ(kxtest::awaitOrphan(child, 10), 128 + SIGALRM);
   }
 }
 
