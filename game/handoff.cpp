@@ -65,15 +65,15 @@ void takeHandOff(const HandOffRecord& h) {
   if constexpr (kLearn) {
     HandOffRecord kept = g.set;
     g.set = h;
-    g.learnField4 = h.scene_offset;
-    g.learnField7 = h.start_count;
+    g.playSceneOffset = h.scene_offset;
+    g.playStartCount = h.start_count;
     if (!ratingLessonGame) {
-      g.learnField8 = h.score_side1;
-      g.learnField9 = h.score_side4;
-      g.learnField28 = h.tournament_mode;
-      g.learnField30 = h.result_pending;
-      g.learnField31 = h.pc_side;
-      g.learnField32 = h.vs_pc;
+      g.playScoreSide1 = h.score_side1;
+      g.playScoreSide4 = h.score_side4;
+      g.playTournamentMode = h.tournament_mode;
+      g.playResultPending = h.result_pending;
+      g.playPcSide = h.pc_side;
+      g.playVsPc = h.vs_pc;
     }
     g.set.pc_side = kept.pc_side;
     g.set.vs_pc = kept.vs_pc;
@@ -116,20 +116,20 @@ bool writeHandOff() {
   if constexpr (kLearn) g.set.tournament_mode = 0;
   HandOffRecord h = g.set;
   if constexpr (kLearn) {
-    h.scene_offset = g.learnField4;
-    h.start_count = g.learnField7;
+    h.scene_offset = g.playSceneOffset;
+    h.start_count = g.playStartCount;
     if (ratingLessonGame) {
       h.score_side1 = 0;
       h.score_side4 = 0;
       h.tournament_mode = 0;
     } else {
       // the play edition's unfinished game and sides, as they were read
-      h.score_side1 = g.learnField8;
-      h.score_side4 = g.learnField9;
-      h.tournament_mode = g.learnField28;
-      h.result_pending = g.learnField30;
-      h.pc_side = g.learnField31;
-      h.vs_pc = g.learnField32;
+      h.score_side1 = g.playScoreSide1;
+      h.score_side4 = g.playScoreSide4;
+      h.tournament_mode = g.playTournamentMode;
+      h.result_pending = g.playResultPending;
+      h.pc_side = g.playPcSide;
+      h.vs_pc = g.playVsPc;
     }
   } else {
     h.score_side1 = g.gameTotal[1];

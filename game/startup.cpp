@@ -57,7 +57,8 @@ bool takeLeftOverHandOff() {
   return true;
 }
 
-// Start-up steps 3 to 5: the settings, scores and sides of the last run.
+// The settings, scores and sides of the last run: a left-over hand-off
+// file, else KXMENU.CFG unpacked by kxhelp and read back.
 void takeSavedSettings() {
   const bool leftOver = takeLeftOverHandOff();
   if (!leftOver) {

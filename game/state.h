@@ -207,14 +207,16 @@ struct GameState {
   float startSceneOffset = 1;
   float afterLoadPage = 1;   // page shown after a scene load: 1 in set-up, then 0
   float learnSceneBase = 0;  // learning edition: 78 once the panel is loaded
-  float learnField4 = 0;     // learning edition: hand-off fields kept aside
-  float learnField7 = 0;
-  float learnField8 = 0;
-  float learnField9 = 0;
-  float learnField28 = 0;    // the play edition's tournament mode, results
-  float learnField30 = 0;    // and sides: written back as they were read
-  float learnField31 = 4;
-  float learnField32 = 1;
+  // learning edition: the play edition's values of these hand-off fields,
+  // kept aside while the lessons use their own, written back as they were read
+  float playSceneOffset = 0;
+  float playStartCount = 0;
+  float playScoreSide1 = 0;
+  float playScoreSide4 = 0;
+  float playTournamentMode = 0;
+  float playResultPending = 0;
+  float playPcSide = 4;
+  float playVsPc = 1;
   std::string pendingNotice;  // shown once on the status line (settings recovery)
   float keepSavedSettings = 0;  // 1: the unpack failed, KXMENU.CFG is not packed over
 };

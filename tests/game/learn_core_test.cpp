@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/console_runtime.h"
+#include "platform/automation.h"
 #include "platform/files.h"
 #include "tests/game/fixture.h"
 
@@ -70,8 +70,8 @@ TEST(LearnStatus, GameCompleteAndExitPromptTexts) {
   showStatus();
   EXPECT_EQ(g.statusText, "!!! I win !!! Game compleate, (R)esetGame? ");
 
-  ASSERT_TRUE(kx::rt::pushKey("\x1b"));
-  ASSERT_TRUE(kx::rt::pushKey("x"));
+  ASSERT_TRUE(kx::automation::pressKey("\x1b"));
+  ASSERT_TRUE(kx::automation::pressKey("x"));
   mainLoopPass();
   EXPECT_EQ(rowText(13, 16, 31), " Press SPACE-BAR, to EXIT now. ");
 }
@@ -108,17 +108,17 @@ TEST(LearnLoop, JackKeysMoveTheJackBeforeTheFirstBowlOnly) {
   for (int i = 0; i < 3; ++i) mainLoopPass();
   const float x0 = g.objects[0].x;
   for (int i = 0; i < 3; ++i) {
-    ASSERT_TRUE(kx::rt::pushKey("k"));
+    ASSERT_TRUE(kx::automation::pressKey("k"));
     mainLoopPass();
     mainLoopPass();
   }
   EXPECT_FLOAT_EQ(g.objects[0].x, x0 + 15);
-  ASSERT_TRUE(kx::rt::pushKey("j"));
+  ASSERT_TRUE(kx::automation::pressKey("j"));
   mainLoopPass();
   EXPECT_FLOAT_EQ(g.objects[0].x, x0 + 10);
   // No limit: beyond the sideline the end is void.
   for (int i = 0; i < 14; ++i) {
-    ASSERT_TRUE(kx::rt::pushKey("K"));
+    ASSERT_TRUE(kx::automation::pressKey("K"));
     mainLoopPass();
     mainLoopPass();
   }
@@ -131,9 +131,9 @@ TEST(LearnLoop, JackKeysMoveTheJackBeforeTheFirstBowlOnly) {
   g.lastDelivered = 1;
   g.nextBowl = 2;
   const float x1 = g.objects[0].x;
-  ASSERT_TRUE(kx::rt::pushKey("k"));
+  ASSERT_TRUE(kx::automation::pressKey("k"));
   mainLoopPass();
-  ASSERT_TRUE(kx::rt::pushKey("j"));
+  ASSERT_TRUE(kx::automation::pressKey("j"));
   mainLoopPass();
   EXPECT_EQ(g.objects[0].x, x1);
 }
@@ -151,10 +151,10 @@ TEST(LearnHandOff, KeepsItsOwnScenePositionAndScores) {
     out.close();
   }
   ASSERT_TRUE(readHandOff());
-  EXPECT_EQ(g.learnField4, 9);
-  EXPECT_EQ(g.learnField7, 11);
-  EXPECT_EQ(g.learnField8, 7);
-  EXPECT_EQ(g.learnField9, 8);
+  EXPECT_EQ(g.playSceneOffset, 9);
+  EXPECT_EQ(g.playStartCount, 11);
+  EXPECT_EQ(g.playScoreSide1, 7);
+  EXPECT_EQ(g.playScoreSide4, 8);
   EXPECT_EQ(g.gameTotal[1], 4);
   EXPECT_EQ(g.gameTotal[4], 6);
   EXPECT_EQ(g.set.end_score, 15);
