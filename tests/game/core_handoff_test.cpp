@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console_runtime.h"
+#include "platform/automation.h"
 #include "platform/files.h"
 #include "tests/game/fixture.h"
 
@@ -179,7 +179,7 @@ TEST(FmEffects, FifteenRegisterWritesAsTheDataFileSays) {
   kxtest::freshGame();
   std::string log = kxtest::workDir() + "/fm.log";
   std::remove(log.c_str());
-  kx::rt::soundLogOpen(log.c_str());
+  kx::automation::logSoundTo(log);
   g.fmRegisterLists[2] =
       " 32  35  64  67  96  99 128 131 160 176 189 192 224 227  67";
   std::string effect;

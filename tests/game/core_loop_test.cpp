@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/console_runtime.h"
+#include "platform/automation.h"
 #include "platform/keys.h"
 #include "tests/game/fixture.h"
 
@@ -217,7 +217,7 @@ TEST(MainLoop, UpperCaseNStartsANewEnd) {
   g.objects[3].x = 600;  // something to be cleared by the new end
   g.lastDelivered = 3;
   g.nextBowl = 4;
-  ASSERT_TRUE(kx::rt::pushKey("N"));
+  ASSERT_TRUE(kx::automation::pressKey("N"));
   runPasses(2);
   EXPECT_EQ(g.lastDelivered, 0);
   EXPECT_EQ(g.nextBowl, 1);
@@ -239,7 +239,7 @@ TEST(MainLoop, NextEndKeyOnlyAfterAClosedEndInTournamentAndNeverAfterAWin) {
     g.nextBowl = 4;
     g.endOver = c.endOver;
     g.gameOver = c.gameOver;
-    ASSERT_TRUE(kx::rt::pushKey("n"));
+    ASSERT_TRUE(kx::automation::pressKey("n"));
     runPasses(1);
     EXPECT_EQ(g.nextBowl == 1, c.starts);
   }
@@ -277,7 +277,7 @@ TEST(MainLoop, CommandKeysFromTheKeyboardAct) {
     ASSERT_EQ(g.anyMoving, 0);
     g.keyboardFlagsSnapshot = static_cast<float>(kx::shiftState());  // normal aim steps
     const float before = *c.value;
-    ASSERT_TRUE(kx::rt::pushKey(c.key));
+    ASSERT_TRUE(kx::automation::pressKey(c.key));
     runPasses(1);
     EXPECT_NEAR(*c.value - before, c.change, 1e-4f);
   }
@@ -288,13 +288,13 @@ TEST(MainLoop, AKeyLateInASwingReleasesTheBowlAndDoesNothingElse) {
   g.set.vs_pc = 0;
   runPasses(3);
   ASSERT_EQ(g.anyMoving, 0);
-  ASSERT_TRUE(kx::rt::pushKey(ext('H')));
+  ASSERT_TRUE(kx::automation::pressKey(ext('H')));
   runPasses(1);
   ASSERT_EQ(g.deliveryHand, 1);
   runPasses(4);  // the swing grows; holdTicks passes 1
   EXPECT_GT(g.weight, 45);
   float coloured = g.colouredBowls;
-  ASSERT_TRUE(kx::rt::pushKey("a"));
+  ASSERT_TRUE(kx::automation::pressKey("a"));
   runPasses(1);
   EXPECT_EQ(g.lastDelivered, 1);
   EXPECT_EQ(g.deliveryHand, 0);
@@ -308,17 +308,17 @@ TEST(MainLoop, AutoRepeatsNeitherReleaseTheBowlNorStartASwing) {
   readyEnd();
   g.set.vs_pc = 0;
   runPasses(3);
-  ASSERT_TRUE(kx::rt::pushKey(ext('H')));
+  ASSERT_TRUE(kx::automation::pressKey(ext('H')));
   runPasses(5);
   ASSERT_EQ(g.deliveryHand, 1);
   for (int i = 0; i < 10; ++i) {
-    ASSERT_TRUE(kx::rt::pushKey(ext('H'), true));
+    ASSERT_TRUE(kx::automation::pressKey(ext('H'), true));
     runPasses(2);
   }
   EXPECT_EQ(g.lastDelivered, 0) << "a repeat let the bowl go";
   EXPECT_GT(g.weight, 45 + 0.55f * 20);
   const float weight = g.weight;
-  ASSERT_TRUE(kx::rt::pushKey(ext('H')));
+  ASSERT_TRUE(kx::automation::pressKey(ext('H')));
   runPasses(1);
   EXPECT_EQ(g.lastDelivered, 1);
   EXPECT_FLOAT_EQ(g.lastWeight, weight + 0.55f) << "the weight of the whole hold, and one pass";
@@ -326,10 +326,10 @@ TEST(MainLoop, AutoRepeatsNeitherReleaseTheBowlNorStartASwing) {
   stopAll();
   runPasses(3);
   ASSERT_EQ(g.deliveryHand, 0);
-  ASSERT_TRUE(kx::rt::pushKey(ext('P'), true));  // still held from before
+  ASSERT_TRUE(kx::automation::pressKey(ext('P'), true));  // still held from before
   runPasses(1);
   EXPECT_EQ(g.deliveryHand, 0);
-  ASSERT_TRUE(kx::rt::pushKey(ext('P')));
+  ASSERT_TRUE(kx::automation::pressKey(ext('P')));
   runPasses(1);
   EXPECT_EQ(g.deliveryHand, -1);
 }
@@ -354,9 +354,9 @@ TEST(MainLoop, EveryDeliveryMarksPlayAsStarted) {
   readyEnd();
   g.set.vs_pc = 0;
   runPasses(3);
-  ASSERT_TRUE(kx::rt::pushKey(ext('H')));
+  ASSERT_TRUE(kx::automation::pressKey(ext('H')));
   runPasses(4);
-  ASSERT_TRUE(kx::rt::pushKey("x"));
+  ASSERT_TRUE(kx::automation::pressKey("x"));
   runPasses(1);
   ASSERT_EQ(g.lastDelivered, 1);
   EXPECT_EQ(g.playStarted, 1);
@@ -375,11 +375,11 @@ TEST(MainLoop, AKeyEarlyInASwingIsAnOrdinaryCommand) {
   readyEnd();
   g.set.vs_pc = 0;
   runPasses(3);
-  ASSERT_TRUE(kx::rt::pushKey(ext('H')));
+  ASSERT_TRUE(kx::automation::pressKey(ext('H')));
   runPasses(1);
   ASSERT_EQ(g.deliveryHand, 1);
   float coloured = g.colouredBowls;
-  ASSERT_TRUE(kx::rt::pushKey("a"));
+  ASSERT_TRUE(kx::automation::pressKey("a"));
   runPasses(1);
   EXPECT_EQ(g.lastDelivered, 0);
   EXPECT_EQ(g.colouredBowls, flip(coloured));
@@ -388,8 +388,8 @@ TEST(MainLoop, AKeyEarlyInASwingIsAnOrdinaryCommand) {
 TEST(MainLoop, EscShowsTheExitPromptAndAnotherKeyGoesBack) {
   readyEnd();
   runPasses(1);
-  ASSERT_TRUE(kx::rt::pushKey("\x1b"));
-  ASSERT_TRUE(kx::rt::pushKey("x"));
+  ASSERT_TRUE(kx::automation::pressKey("\x1b"));
+  ASSERT_TRUE(kx::automation::pressKey("x"));
   runPasses(1);
   std::string prompt;
   for (int c = 16; c < 16 + 31; ++c) prompt += static_cast<char>(kx::screenCharOnPage(0, 13, c));
@@ -399,15 +399,15 @@ TEST(MainLoop, EscShowsTheExitPromptAndAnotherKeyGoesBack) {
 
 TEST(MainLoop, StarMakesThePresentShiftStateNeutral) {
   readyEnd();
-  kx::rt::setShift(64);
+  kx::automation::setShiftState(64);
   runPasses(1);
   EXPECT_FLOAT_EQ(g.aimStep, 0.1f);
-  ASSERT_TRUE(kx::rt::pushKey("*"));
+  ASSERT_TRUE(kx::automation::pressKey("*"));
   runPasses(1);
   EXPECT_EQ(g.keyboardFlagsSnapshot, 64);
   runPasses(1);
   EXPECT_FLOAT_EQ(g.aimStep, 0.5f);
-  kx::rt::setShift(0);
+  kx::automation::setShiftState(0);
 }
 
 TEST(MainLoop, DelayLoopsCostFramesOnTheVirtualClock) {

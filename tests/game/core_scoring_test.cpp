@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console_runtime.h"
+#include "platform/automation.h"
 #include "tests/game/fixture.h"
 
 namespace {
@@ -132,7 +132,7 @@ TEST(HeadEvaluation, SortsNearestLastAndLeavesTheWaitAtZero) {
 
 TEST(HeadEvaluation, KeysOtherThanEscDuringTheSortAreLost) {
   layHead(560, 50, {{1, 560, 60}, {2, 560, 55}});
-  ASSERT_TRUE(kx::rt::pushKey("x"));
+  ASSERT_TRUE(kx::automation::pressKey("x"));
   evaluateHead();
   EXPECT_EQ(kx::inkey(), "");
 }
