@@ -1,13 +1,11 @@
 // Whole runs of kxmenu from dist/: a key script on the virtual clock, then
 // the snapshot cells and the files it left, line by line.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <thread>
+#include <cstdio>
 
 #include "menu_fixture.h"
+#include "tests/support/folder.h"
+#include "tests/support/process.h"
+#include "tests/support/snapshot.h"
 
 using namespace menutest;
 
@@ -22,54 +20,13 @@ const char* const kWonTmp =
     "14,0,0,1,1,0,4,21,10,.5,.5\r\n"
     "2,1,1,21,25,30,45,0,40,60,98,3,19,160,44,150,1,98,1,4,1,0\r\n";
 
-// Cells of a .txt snapshot: 25 rows of 80 characters per page.
-struct Snapshot {
-  int visible = -1;
-  std::vector<std::vector<std::string>> rows[2];  // [page][row - 1][col - 1]
+using kxtest::Snapshot;
 
-  // Cells from (row, col) as UTF-8.
-  std::string text(int page, int row, int col, int len) const {
-    std::string s;
-    for (int c = col; c < col + len; ++c) s += rows[page].at(row - 1).at(c - 1);
-    return s;
-  }
-  std::string line(int page, int row) const { return text(page, row, 1, 80); }
-  bool shows(int page, const std::string& what) const {
-    for (int r = 1; r <= 25; ++r)
-      if (line(page, r).find(what) != std::string::npos) return true;
-    return false;
-  }
-};
-
-std::vector<std::string> utf8Chars(const std::string& s) {
-  std::vector<std::string> out;
-  for (size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    out.push_back(s.substr(i, n));
-    i += n;
-  }
-  return out;
-}
-
+// A snapshot in this folder by its file name; a failure when there is none.
 Snapshot readSnapshot(const std::string& file) {
-  Snapshot snap;
-  std::vector<std::string> lines;
-  std::stringstream ss(readFile(file));
-  for (std::string l; std::getline(ss, l);) lines.push_back(l);
-  if (lines.size() < 54) {
-    ADD_FAILURE() << file << " is not a snapshot";
-    return snap;
-  }
-  std::sscanf(lines[0].c_str(), "visible %d", &snap.visible);
-  for (int page = 0; page < 2; ++page) {
-    for (int r = 0; r < 25; ++r) {
-      std::vector<std::string> cells = utf8Chars(lines[3 + page * 26 + r]);
-      cells.resize(80, " ");
-      snap.rows[page].push_back(cells);
-    }
-  }
-  return snap;
+  Snapshot s = kxtest::readSnapshot(".", file.substr(0, file.rfind(".txt")));
+  if (!s.ok) ADD_FAILURE() << file << " is not a snapshot";
+  return s;
 }
 
 class Program : public InTempDir {
@@ -77,31 +34,16 @@ class Program : public InTempDir {
   // Runs kxmenu here with the key script; the exit status, or -1.
   int run(const std::string& script) {
     writeFile("keys.txt", script);
-    pid_t pid = fork();
-    if (pid == 0) {
-      unsetenv("DISPLAY");
-      unsetenv("WAYLAND_DISPLAY");
-      setenv("KX_VIDEO", "none", 1);
-      setenv("KX_CLOCK", "virtual", 1);
-      setenv("KX_SEED", "1", 1);
-      setenv("KX_KEYS", "keys.txt", 1);
-      setenv("KX_SNAPDIR", ".", 1);
-      setenv("KX_SOUNDLOG", "sound.log", 1);
-      execl(KX_DIST "/kxmenu", "kxmenu", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        ADD_FAILURE() << "kxmenu did not end";
-        return -1;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    kxtest::Command c;
+    c.exe = kxtest::distDir() + "/kxmenu";
+    c.dir = fs::current_path().string();
+    c.env = {{"KX_VIDEO", "none"},      {"KX_CLOCK", "virtual"}, {"KX_SEED", "1"},
+             {"KX_KEYS", "keys.txt"},   {"KX_SNAPDIR", "."},     {"KX_SOUNDLOG", "sound.log"}};
+    c.timeLimitSeconds = 60;
+    const kxtest::Outcome o = kxtest::run(c);
+    if (o.timedOut) ADD_FAILURE() << "kxmenu did not end";
+    std::fputs(o.stderrText.c_str(), stderr);  // in the test's log, as before
+    return o.timedOut || o.signal ? -1 : o.exitStatus;
   }
 
   void handOver(const std::string& tmp) {
@@ -218,7 +160,7 @@ TEST_F(Program, TournamentSwitchClearsScoresAndLocks) {
                 "key space enter\n"),
             0);
   Snapshot locked = readSnapshot("locked.txt");
-  EXPECT_FALSE(locked.shows(1, "Typing nothing"));
+  EXPECT_FALSE(locked.pageHas(1, "Typing nothing"));
   EXPECT_EQ(locked.text(1, 19, 63, 2), "+ ");
   EXPECT_EQ(locked.text(1, 21, 53, 20), " V S80 B1 W150 T0-0 ");
   std::vector<std::string> tmp = crlfLines("KXMENU.TMP");
@@ -421,8 +363,8 @@ TEST_F(Program, FailedSavesAreNamedAndNothingUnsavedIsHandedOn) {
     EXPECT_EQ(run(c.keys), 1) << "a failed save reported as a success";
     Snapshot shot = readSnapshot("failed.txt");
     const std::string file = std::string(c.folder);
-    EXPECT_EQ(shot.line(1, 5).substr(0, 2 + 17 + file.size()), "  Could not save " + file + ": ");
-    EXPECT_FALSE(shot.shows(1, "Congratulations"));
+    EXPECT_EQ(shot.row(1, 5).substr(0, 2 + 17 + file.size()), "  Could not save " + file + ": ");
+    EXPECT_FALSE(shot.pageHas(1, "Congratulations"));
     EXPECT_TRUE(fs::is_directory(c.folder));
     Snapshot last = readSnapshot("final.txt");
     EXPECT_EQ(last.text(1, 1, 1, 1), c.mark);
