@@ -152,11 +152,8 @@ auto quietly(F open) {
   return result;
 }
 
-SDL_AudioDeviceID openDevice(SDL_AudioSpec& have, std::string& why) {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    why = SDL_GetError();
-    return 0;
-  }
+SDL_AudioDeviceID openDevice(SDL_AudioSpec& have) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
   SDL_AudioSpec want {};
   want.freq = 48000;
   want.format = AUDIO_S16SYS;
@@ -164,10 +161,7 @@ SDL_AudioDeviceID openDevice(SDL_AudioSpec& have, std::string& why) {
   want.samples = 1024;  // about 1.5 frames of 1/70 s: short, yet no crackle
   want.callback = audioCallback;
   SDL_AudioDeviceID dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-  if (dev == 0) {
-    why = SDL_GetError();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  }
+  if (dev == 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   return dev;
 }
 
@@ -177,10 +171,9 @@ namespace rt::sdl {
 
 void audioStart() {
   SDL_AudioSpec have {};
-  std::string why;
-  SDL_AudioDeviceID dev = quietly([&] { return openDevice(have, why); });
+  SDL_AudioDeviceID dev = quietly([&] { return openDevice(have); });
   if (dev == 0) {
-    std::fprintf(stderr, "Sound is off: no sound device (%s).\n", why.c_str());
+    std::fprintf(stderr, "Sound is off: no sound device.\n");
     return;
   }
   mix.rate = have.freq;

@@ -7,3 +7,10 @@ if(TARGET platform_tests)
   add_dependencies(platform_tests kxprobe)
   target_compile_definitions(platform_tests PRIVATE KX_PROBE="$<TARGET_FILE:kxprobe>")
 endif()
+# The real-window tests type into the window through Xlib, as a player's
+# keyboard does.
+find_package(X11)
+if(TARGET platform_tests AND X11_FOUND)
+  target_link_libraries(platform_tests PRIVATE X11::X11)
+  target_compile_definitions(platform_tests PRIVATE KX_HAVE_X11=1)
+endif()

@@ -12,7 +12,14 @@
 #include <cstring>
 #include <filesystem>
 
+#include <algorithm>
+#if KX_HAVE_X11
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#endif
+
 #include "console_harness.h"
+#include "picture_check.h"
 #include "platform/console_state.h"
 
 using kxtest::ProbeRun;
@@ -298,42 +305,276 @@ TEST(ConsoleWindow, DummyDriverWindowShowsTheVisiblePage) {
   expectShotMatchesSnapshot(dir, "shot");
 }
 
-TEST(ConsoleWindow, RealWindowUnderXvfbShowsTheVisiblePage) {
-  const char* xvfb = "/usr/bin/Xvfb";
-  if (access(xvfb, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
-  int pipeFd[2];
-  ASSERT_EQ(pipe(pipeFd), 0);
-  pid_t server = fork();
-  if (server == 0) {
-    close(pipeFd[0]);
-    int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
-    std::string fd = std::to_string(pipeFd[1]);
-    execl(xvfb, "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
-          "1024x768x24", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(pipeFd[1]);
+// An X server of its own for a test: Xvfb on a free display, ended with
+// the test. Empty `display` when Xvfb is missing or did not start.
+struct Xvfb {
+  pid_t pid = -1;
   std::string display;
-  char c = 0;
-  while (read(pipeFd[0], &c, 1) == 1 && c != '\n') display += c;
-  close(pipeFd[0]);
-  if (display.empty()) {
-    kill(server, SIGKILL);
-    waitpid(server, nullptr, 0);
-    GTEST_SKIP() << "Xvfb did not start";
+  explicit Xvfb(const char* screen = "1024x768x24") {
+    const char* xvfb = "/usr/bin/Xvfb";
+    if (access(xvfb, X_OK) != 0) return;
+    int pipeFd[2];
+    if (pipe(pipeFd) != 0) return;
+    pid = fork();
+    if (pid == 0) {
+      close(pipeFd[0]);
+      int null = open("/dev/null", O_RDWR);
+      dup2(null, 0);
+      dup2(null, 1);
+      dup2(null, 2);
+      std::string fd = std::to_string(pipeFd[1]);
+      execl(xvfb, "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", screen,
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(pipeFd[1]);
+    char c = 0;
+    while (read(pipeFd[0], &c, 1) == 1 && c != '\n') display += c;
+    close(pipeFd[0]);
+    if (!display.empty()) display = ":" + display;
   }
+  ~Xvfb() {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+  }
+};
+
+TEST(ConsoleWindow, RealWindowUnderXvfbShowsTheVisiblePage) {
+  Xvfb x;
+  if (x.display.empty()) GTEST_SKIP() << "Xvfb is not installed or did not start";
   TempDir dir;
   auto env = windowed(dir);
-  env["SDL_VIDEODRIVER"] = "x11";
-  env["DISPLAY"] = ":" + display;
+  env["SDL_VIDEODRIVER"] = "";  // the desktop's own driver, as a player gets it
+  env["DISPLAY"] = x.display;
   ProbeRun r = probe(dir, {"draw"}, env, "wait 3\nsnap shot\nwait 3\n");
-  kill(server, SIGTERM);
-  waitpid(server, nullptr, 0);
   EXPECT_EQ(r.status, 0) << r.err;
   expectShotMatchesSnapshot(dir, "shot");
+}
+
+// What the window shows, checked against the page it shows: in any window
+// size every source pixel is a solid block of its colour, mixed only where
+// a block edge crosses a window pixel, in the 4:3 picture, letterboxed;
+// nearest scaling keeps to the frame's 16 colours. The size, full screen
+// and scaling come from the settings file, and the size is kept there.
+TEST(ConsoleWindow, RealWindowIsSharpAndFourByThreeAtEverySize) {
+  Xvfb x("1280x1024x24");
+  if (x.display.empty()) GTEST_SKIP() << "Xvfb is not installed or did not start";
+  struct Case {
+    const char* settings;
+    int w, h;
+    bool nearest;
+    bool mixes;  // window pixels of colours beyond the palette
+  } cases[] = {
+      {"width=960\nheight=720\n", 960, 720, false, true},
+      {"width=1280\nheight=960\n", 1280, 960, false, true},
+      {"width=934\nheight=700\n", 934, 700, false, true},
+      {"width=1000\nheight=600\n", 1000, 600, false, true},
+      {"width=960\nheight=720\nscaling=nearest\n", 960, 720, true, false},
+      {"width=800\nheight=600\nfullscreen=1\n", 1280, 1024, false, true},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    auto env = windowed(dir);
+    env["SDL_VIDEODRIVER"] = "";
+    env["DISPLAY"] = x.display;
+    mkdir((dir / "config").c_str(), 0700);
+    mkdir((dir / "config/kx-bowls").c_str(), 0700);
+    kxtest::writeText(dir / "config/kx-bowls/window.conf", c.settings);
+    ProbeRun r = probe(dir, {"pattern"}, env, "wait 3\nsnap shot\nwait 2\n");
+    ASSERT_EQ(r.status, 0) << c.settings << r.err;
+    kxtest::Png shot, page;
+    ASSERT_TRUE(kxtest::readPng(dir / "shots/shot.window.png", shot)) << c.settings;
+    ASSERT_TRUE(kxtest::readPng(dir / "snaps/shot.0.png", page));
+    EXPECT_EQ(shot.w, c.w) << c.settings;
+    EXPECT_EQ(shot.h, c.h) << c.settings;
+    uint32_t rgb[16];
+    for (int i = 0; i < 16; ++i) rgb[i] = page.palette.at(size_t(i));
+    kxtest::PictureCheck check = kxtest::checkPicture(
+        [&](int px, int py) { return shot.rgb(px, py); }, shot.w, shot.h,
+        [&](int px, int py) { return int(page.data[size_t(py) * 640 + size_t(px)]); }, rgb,
+        c.nearest);
+    EXPECT_TRUE(check.ok()) << c.settings << check.first;
+    EXPECT_EQ(check.mixedPixels > 0, c.mixes) << c.settings << check.mixedPixels;
+    if (c.nearest) {
+      EXPECT_LE(check.colours.size(), 16u) << c.settings;
+    }
+    // Kept for the next run: the windowed size, even from full screen.
+    std::string kept = kxtest::readText(dir / "config/kx-bowls/window.conf");
+    std::string size = c.settings;
+    size = size.substr(0, size.find("\nheight")) + "\nheight=" +
+           std::to_string(std::atoi(size.c_str() + size.find("height=") + 7));
+    EXPECT_NE(kept.find(size), std::string::npos) << kept;
+    EXPECT_NE(kept.find(std::string("fullscreen=") + (c.w == 1280 && c.h == 1024 ? "1" : "0")),
+              std::string::npos)
+        << kept;
+  }
+}
+
+#if KX_HAVE_X11
+// Key presses sent to the game's window as an X server delivers them.
+void typeIntoWindow(const std::string& display, const std::vector<std::pair<KeySym, unsigned>>& keys) {
+  Display* dpy = XOpenDisplay(display.c_str());
+  ASSERT_NE(dpy, nullptr);
+  Window win = 0;
+  for (int tries = 0; tries < 500 && !win; ++tries) {
+    Window root = DefaultRootWindow(dpy), parent = 0, *kids = nullptr;
+    unsigned n = 0;
+    if (XQueryTree(dpy, root, &root, &parent, &kids, &n))
+      for (unsigned i = 0; i < n && !win; ++i) {
+        char* name = nullptr;
+        if (XFetchName(dpy, kids[i], &name) && name) {
+          if (std::string(name) == "K-X Lawn Bowls") win = kids[i];
+          XFree(name);
+        }
+      }
+    if (kids) XFree(kids);
+    if (!win) usleep(10000);
+  }
+  ASSERT_NE(win, 0u) << "no game window";
+  usleep(300000);  // the program is past its start
+  Time t = 1000;
+  for (auto [sym, state] : keys) {
+    XKeyEvent e {};
+    e.display = dpy;
+    e.window = win;
+    e.root = DefaultRootWindow(dpy);
+    e.same_screen = True;
+    auto send = [&](KeySym k, int type) {
+      e.keycode = XKeysymToKeycode(dpy, k);
+      e.type = type;
+      e.time = t += 100;
+      XSendEvent(dpy, win, True, type == KeyPress ? KeyPressMask : KeyReleaseMask,
+                 reinterpret_cast<XEvent*>(&e));
+    };
+    if (state & Mod1Mask) send(XK_Alt_L, KeyPress);  // held around the key
+    e.state = state;
+    send(sym, KeyPress);
+    send(sym, KeyRelease);
+    e.state = 0;
+    if (state & Mod1Mask) send(XK_Alt_L, KeyRelease);
+    XFlush(dpy);
+    usleep(150000);
+  }
+  XCloseDisplay(dpy);
+}
+
+// F11 and Alt+Enter switch full screen and F12 the scaling; none of them
+// reaches the program, which still gets the keys around them. Both
+// choices are kept for the next run.
+TEST(ConsoleWindow, WindowKeysSwitchFullScreenAndScalingAndStayTheWindows) {
+  Xvfb x("1280x1024x24");
+  if (x.display.empty()) GTEST_SKIP() << "Xvfb is not installed or did not start";
+  struct Case {
+    std::vector<std::pair<KeySym, unsigned>> keys;
+    const char* kept;
+  } cases[] = {
+      {{{XK_Return, 0}, {XK_a, 0}, {XK_F11, 0}, {XK_F12, 0}, {XK_b, 0}}, "fullscreen=1\nscaling=nearest\n"},
+      {{{XK_Return, 0}, {XK_a, 0}, {XK_Return, Mod1Mask}, {XK_b, 0}}, "fullscreen=1\nscaling=sharp\n"},
+      {{{XK_Return, 0}, {XK_a, 0}, {XK_F11, 0}, {XK_F11, 0}, {XK_F12, 0}, {XK_F12, 0}, {XK_b, 0}},
+       "fullscreen=0\nscaling=sharp\n"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    auto env = windowed(dir);
+    env["SDL_VIDEODRIVER"] = "";
+    env["DISPLAY"] = x.display;
+    env["KX_CLOCK"] = "real";
+    kxtest::Command command;
+    command.exe = kProbe;
+    command.args = {"keys"};
+    command.dir = dir.path;
+    command.env = env;
+    command.timeLimitSeconds = 60;
+    kxtest::Running run(command);
+    typeIntoWindow(x.display, c.keys);
+    usleep(300000);
+    kill(run.pid(), SIGTERM);  // the run ends as a closed window ends it
+    kxtest::Outcome o = run.finish(30);
+    EXPECT_EQ(o.status(), 0) << kxtest::describe(o);
+    std::string fin = kxtest::readText(dir / "snaps/final.txt");
+    EXPECT_EQ(trimRight(snapRow(fin, 0, 3)), "LINE[]") << fin;
+    EXPECT_EQ(trimRight(snapRow(fin, 0, 4)), "K 97") << fin;
+    EXPECT_EQ(trimRight(snapRow(fin, 0, 5)), "K 98") << fin;  // nothing came between
+    std::string kept = kxtest::readText(dir / "config/kx-bowls/window.conf");
+    EXPECT_NE(kept.find(c.kept), std::string::npos) << kept;
+  }
+}
+#endif
+
+// No run nobody sees: a program asked for a window, or left to choose with
+// no display it can open, says so in one line and ends with status 1; with
+// no display and a key script it runs headless, as the contract has it.
+TEST(ConsoleWindow, NoDisplayIsSaidInOneLineAndEndsTheRun) {
+  struct Case {
+    const char* video;
+    const char* display;
+    bool script;
+    int status;
+  } cases[] = {
+      {"window", ":99", false, 1},  // no server there: SDL must not fall back to offscreen
+      {"", ":99", false, 1},
+      {"window", "", false, 1},
+      {"", "", false, 1},           // nothing to show on and nothing to drive it
+      {"", "", true, 0},
+      {"none", ":99", true, 0},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    auto env = headless(dir);
+    env["KX_VIDEO"] = c.video;
+    env["DISPLAY"] = c.display;
+    env["WAYLAND_DISPLAY"] = "";
+    env["SDL_VIDEODRIVER"] = "";
+    env["XDG_CONFIG_HOME"] = dir / "config";
+    env["ASAN_OPTIONS"] = "detect_leaks=0";
+    // Without a script the run would wait for ever: it must end by itself.
+    ProbeRun r = c.script ? probe(dir, {"idle"}, env, "wait 3\n")
+                          : kxtest::runIn(dir.path, kProbe, {"idle"}, env, 20);
+    const std::string label = std::string("KX_VIDEO=") + c.video + " DISPLAY=" + c.display;
+    EXPECT_EQ(r.status, c.status) << label << "\n" << r.err;
+    if (c.status == 0) continue;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << label << "\n" << r.err;
+    EXPECT_NE(r.err.find("no window"), std::string::npos) << label << "\n" << r.err;
+    EXPECT_NE(r.err.find("KX_VIDEO=none"), std::string::npos) << label << "\n" << r.err;
+  }
+}
+
+// A machine without a sound device starts quietly: no library prints on
+// the terminal, at most one line says that sound is off.
+TEST(ConsoleWindow, NoSoundDeviceStartsQuietly) {
+  Xvfb x;
+  if (x.display.empty()) GTEST_SKIP() << "Xvfb is not installed or did not start";
+  TempDir dir;
+  auto env = windowed(dir);
+  env["SDL_VIDEODRIVER"] = "";
+  env["SDL_AUDIODRIVER"] = "";  // SDL tries the machine's own sound drivers
+  env["DISPLAY"] = x.display;
+  ProbeRun r = probe(dir, {"idle"}, env, "wait 3\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_LE(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_EQ(r.err.find("ALSA lib"), std::string::npos) << r.err;
+  if (!r.err.empty()) {
+    EXPECT_EQ(r.err, "Sound is off: no sound device.\n");
+  }
+}
+
+// The companions draw on the game's console and link no window library, so
+// each one starts in a millisecond or two.
+TEST(ConsoleWindow, CompanionsLinkNoSdl) {
+  for (const char* program : {"kxmenu", "kxhelp", "kxloader", "kxdetail", "kxbowls"}) {
+    const std::string path = std::string(KX_DIST) + "/" + program;
+    if (access(path.c_str(), X_OK) != 0) GTEST_SKIP() << path << " is not built";
+    FILE* p = popen(("readelf -d '" + path + "' 2>&1").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    ASSERT_EQ(pclose(p), 0) << out;
+    ASSERT_NE(out.find("NEEDED"), std::string::npos) << out;
+    const bool sdl = out.find("libSDL2") != std::string::npos;
+    EXPECT_EQ(sdl, std::string(program) == "kxbowls") << program;
+  }
 }
 
 }  // namespace

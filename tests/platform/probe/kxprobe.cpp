@@ -151,6 +151,20 @@ void draw() {
   kx::endProgram();
 }
 
+// Edges everywhere: stripes of every width in all 16 attributes across,
+// bands down, and text, shown until the run closes.
+void pattern() {
+  kx::screen(0, 0);
+  kx::palette(14, 62);
+  for (int y = 0; y < kx::kScreenH; ++y)
+    for (int x = 0; x < kx::kScreenW; ++x) kx::pset(float(x), float(y), (x / (1 + y / 44) + y / 3) % 16);
+  kx::color(15);
+  kx::locate(13, 35);
+  kx::print("PATTERN");
+  while (!kx::closeRequested()) kx::waitFrame();
+  kx::endProgram();
+}
+
 // A child that stops answering: it sets the close flag itself, as the
 // window's close button does, and then neither polls nor ends, whatever
 // signal it gets short of SIGKILL.
@@ -204,6 +218,7 @@ int main(int argc, char** argv) {
   if (mode == "state") state(true);
   if (mode == "childstate") state(false);
   if (mode == "draw") draw();
+  if (mode == "pattern") pattern();
   if (mode == "return") return 0;  // leaves main() without endProgram()
   if (mode == "hang") hang();
   if (mode == "hangchild") hangChild();
