@@ -79,6 +79,8 @@ void keyPoll() {
         ++paidFrames;
       }
     }
+    // The first 50 turns read the keyboard every time, later ones only once
+    // the counter passes the gate: it matters for delays of 99 and more.
     if (i < 50 || g.pollCounter > gate) {
       std::string key = lowerCase(kx::inkey());
       g.pollCounter = 0;

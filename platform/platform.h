@@ -125,7 +125,7 @@ std::string utf8Of(int code);
 // ---------------------------------------------------------------- keyboard
 
 // "" when no key is waiting; one character; or "\0" + scan character for
-// extended keys.
+// extended keys. platform/keys.h names them all: compare with those.
 std::string inkey();
 // True when the key last returned by inkey() is the auto-repeat of a held
 // key; a new press never is. Lets a program tell holding from pressing again.

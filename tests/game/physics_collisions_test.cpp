@@ -290,9 +290,7 @@ float gap(int a, int b) {
 float runToRest(int a, int b) {
   float smallest = gap(a, b);
   for (int pass = 0; pass < 3000; ++pass) {
-    g.anyMoving = 0;
-    for (int o = 0; o <= 8; ++o)
-      if (g.objects[o].speed > 0.1f) g.anyMoving = 1;
+    g.anyMoving = anyObjectMoving();
     if (g.anyMoving == 0) break;
     motionPass();
     smallest = std::min(smallest, gap(a, b));
