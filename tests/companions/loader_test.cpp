@@ -14,6 +14,7 @@
 #include "loader/scene.h"
 #include "platform/platform.h"
 #include "tests/companions/run.h"
+#include "tests/support/process.h"
 
 namespace {
 
@@ -261,8 +262,12 @@ TEST_F(CheckDataTest, SceneFileNameFromTheDigitsOnTheScreen) {
 std::string sceneFolder() {
   const std::string dir = freshDir();
   writeFile(dir + "/KXSWAD.KXB", kScene);
-  const std::string cmd = std::string(KX_LOADERGEN) + " " + dir;
-  EXPECT_EQ(std::system(cmd.c_str()), 0);
+  kxtest::Command gen;
+  gen.exe = KX_LOADERGEN;
+  gen.args = {dir};
+  gen.dir = dir;
+  const kxtest::Outcome o = kxtest::run(gen);
+  EXPECT_EQ(o.status(), 0) << kxtest::describe(o);
   EXPECT_TRUE(exists(dir + "/KXloader.dat"));
   return dir;
 }

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/numform.h"
+#include "tests/support/process.h"
 
 namespace kx {
 namespace {
@@ -202,35 +203,33 @@ TEST_F(FilesTest, OpenSavesCloseAtProgramEnd) {
   EXPECT_FALSE(out.close());  // already closed
 }
 
-int runWriter(const std::string& file, int lines, int crashAfter) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (crashAfter > 0) setenv("KX_CRASH_AFTER_WRITES", std::to_string(crashAfter).c_str(), 1);
-    else unsetenv("KX_CRASH_AFTER_WRITES");
-    execl(KX_CRASH_WRITER, KX_CRASH_WRITER, file.c_str(), std::to_string(lines).c_str(), (char*)nullptr);
-    _exit(127);
-  }
-  int st = 0;
-  waitpid(pid, &st, 0);
-  return st;
+// The crash writer saving `lines` lines to `file` here; killed after its
+// `crashAfter`th write when that is above 0.
+kxtest::Outcome runWriter(const std::string& file, int lines, int crashAfter) {
+  kxtest::Command c;
+  c.exe = KX_CRASH_WRITER;
+  c.args = {file, std::to_string(lines)};
+  c.dir = fs::current_path().string();
+  if (crashAfter > 0) c.env["KX_CRASH_AFTER_WRITES"] = std::to_string(crashAfter);
+  return kxtest::run(c);
 }
 
 // A save killed half way leaves the old file as it was; the next save works.
 TEST_F(FilesTest, SavesSurviveACrash) {
   put("kxmenu.cfg", "old content\r\n");
-  int st = runWriter("KXMENU.CFG", 5, 3);
-  ASSERT_TRUE(WIFSIGNALED(st));
-  EXPECT_EQ(WTERMSIG(st), SIGKILL);
+  kxtest::Outcome o = runWriter("KXMENU.CFG", 5, 3);
+  ASSERT_NE(o.signal, 0) << kxtest::describe(o);
+  EXPECT_EQ(o.signal, SIGKILL);
   EXPECT_EQ(get("kxmenu.cfg"), "old content\r\n");
 
-  st = runWriter("KXMENU.CFG", 2, 0);
-  ASSERT_TRUE(WIFEXITED(st));
-  EXPECT_EQ(WEXITSTATUS(st), 0);
+  o = runWriter("KXMENU.CFG", 2, 0);
+  ASSERT_TRUE(!o.timedOut && o.signal == 0) << kxtest::describe(o);
+  EXPECT_EQ(o.exitStatus, 0);
   EXPECT_EQ(get("kxmenu.cfg"), "new line 1\r\nnew line 2\r\n");
   EXPECT_EQ(entries(), 1);
 
-  st = runWriter("fresh.txt", 5, 5);  // killed on the last write: still nothing
-  ASSERT_TRUE(WIFSIGNALED(st));
+  o = runWriter("fresh.txt", 5, 5);  // killed on the last write: still nothing
+  ASSERT_NE(o.signal, 0) << kxtest::describe(o);
   EXPECT_FALSE(fs::exists("fresh.txt"));
 }
 
