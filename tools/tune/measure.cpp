@@ -12,7 +12,6 @@ namespace kxtune {
 
 namespace {
 
-
 GameState base;
 
 }  // namespace
@@ -206,7 +205,6 @@ float shareWithin(const Stats& s, float limit) {
   return 100.0f * static_cast<float>(n) / static_cast<float>(s.d.size());
 }
 
-
 float acrossAngle(float heading) {
   float h = std::fmod(heading, 360.0f);
   if (h < 0) h += 360;
@@ -238,8 +236,6 @@ DrawGrid pcGrid(float behindPct, int jackStep) {
   }
   return grid;
 }
-
-
 
 GreenSweep sweepGreen(float speed) {
   GreenSweep s;
@@ -417,7 +413,5 @@ DemoStats demoRun(int ends, bool sharpest) {
   }
   return st;
 }
-
-
 
 }  // namespace kxtune
