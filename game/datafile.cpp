@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "contract/contract.h"
 #include "game/game.h"
 #include "platform/files.h"
 #include "platform/numform.h"
@@ -15,7 +16,7 @@ constexpr int kErrPastEnd = 62;
 }  // namespace
 
 void readDataFile() {
-  kx::TextIn in("KXBOWLS.INI");
+  kx::TextIn in(kDataFile);
   g.imageBufferCapacity = in.readNumber();
   in.readString();
   for (auto& e : g.fmEffects) e = in.readString();

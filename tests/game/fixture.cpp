@@ -5,8 +5,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/files.h"
-
 namespace kxtest {
 
 namespace fs = std::filesystem;
