@@ -96,27 +96,29 @@ TEST(ConsoleChildren, AChildThatStopsAnsweringAfterACloseIsEnded) {
 }
 
 TEST(ConsoleChildren, AChildEndsWithItsKilledParent) {
-  // A child that polls leaves as with ESC, at once.
-  {
+  struct Case {
+    const char* mode;
+    const char* script;
+    const char* readyFile;    // the child is running once this exists,
+    const char* readyOutput;  // or once the probe has printed this
+    int childStatus;
+  } cases[] = {
+      // a child that polls leaves as with ESC, at once
+      {"idlechild", kReadyScript, "ready.txt", nullptr, 0},
+      // one stuck outside the console is ended by its own time limit
+      {"hangchild", "", nullptr, "hanging\n", 128 + SIGALRM},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
     TempDir dir;
-    kxtest::Running run(probe(dir, {"idlechild"}, headless(dir), kReadyScript));
-    ASSERT_TRUE(run.waitForFile("ready.txt", 60)) << run.stderrSoFar();
+    kxtest::Running run(probe(dir, {c.mode}, headless(dir), c.script));
+    if (c.readyFile) ASSERT_TRUE(run.waitForFile(c.readyFile, 60)) << run.stderrSoFar();
+    if (c.readyOutput) ASSERT_TRUE(run.waitForOutput(c.readyOutput, 60)) << run.stderrSoFar();
     pid_t child = childOf(run.pid());
     ASSERT_GT(child, 0);
     kill(run.pid(), SIGKILL);
     EXPECT_EQ(run.finish(10).status(), 128 + SIGKILL);
-    EXPECT_EQ(kxtest::awaitOrphan(child, 10), 0);
-  }
-  // One that is stuck outside the console is ended by its own time limit.
-  {
-    TempDir dir;
-    kxtest::Running run(probe(dir, {"hangchild"}, headless(dir), ""));
-    ASSERT_TRUE(run.waitForOutput("hanging\n", 60)) << run.stderrSoFar();
-    pid_t child = childOf(run.pid());
-    ASSERT_GT(child, 0);
-    kill(run.pid(), SIGKILL);
-    EXPECT_EQ(run.finish(10).status(), 128 + SIGKILL);
-    EXPECT_EQ(kxtest::awaitOrphan(child, 10), 128 + SIGALRM);
+    EXPECT_EQ(kxtest::awaitOrphan(child, 10), c.childStatus);
   }
 }
 

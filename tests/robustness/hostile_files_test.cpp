@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 
 #include "platform/files.h"
 #include "tests/robustness/robust_support.h"
@@ -22,34 +21,16 @@ namespace {
 namespace fs = std::filesystem;
 
 // A folder outside the run's folder, for planted links to point into.
-class Outside {
+class Outside : public kxtest::TempFolder {
  public:
-  Outside() {
-    char tmpl[] = "/tmp/kx-robust-outside-XXXXXX";
-    if (mkdtemp(tmpl)) dir_ = tmpl;
-  }
-  ~Outside() {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  std::string at(const std::string& name) const { return dir_ + "/" + name; }
-  void write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(at(name), std::ios::binary) << bytes;
-  }
+  Outside() : TempFolder("outside") {}
   // Every file there with its bytes.
   std::map<std::string, std::string> contents() const {
     std::map<std::string, std::string> all;
-    for (const auto& e : fs::directory_iterator(dir_)) {
-      std::ifstream in(e.path(), std::ios::binary);
-      std::stringstream ss;
-      ss << in.rdbuf();
-      all[e.path().filename().string()] = ss.str();
-    }
+    for (const auto& e : fs::directory_iterator(dir()))
+      all[e.path().filename().string()] = read(e.path().filename().string());
     return all;
   }
-
- private:
-  std::string dir_;
 };
 
 bool isRegular(const std::string& path) {
@@ -107,7 +88,7 @@ TEST(HostileFiles, NoSaveFollowsALinkPlantedAtATemporaryName) {
       Outside outside;
       for (const char* name : kSaved) {
         if (!dangling) outside.write(name, std::string("precious ") + name + "\n");
-        ASSERT_EQ(symlink(outside.at(name).c_str(), d.path("." + std::string(name) + ".tmp").c_str()), 0);
+        ASSERT_EQ(symlink(outside.path(name).c_str(), d.path("." + std::string(name) + ".tmp").c_str()), 0);
       }
       const auto outsideBefore = outside.contents();
 
