@@ -42,7 +42,10 @@ std::vector<std::string>& lastingDirs() {
 }
 
 void removeLastingDirs() {
-  if (keepFolders()) return;
+  if (keepFolders() || testing::UnitTest::GetInstance()->Failed()) {
+    for (const std::string& d : lastingDirs()) std::fprintf(stderr, "test folder kept: %s\n", d.c_str());
+    return;
+  }
   std::error_code ec;
   for (const std::string& d : lastingDirs()) fs::remove_all(d, ec);
 }

@@ -57,9 +57,9 @@ class GameFolder : public TempFolder {
 // Every file of dist/ (no folders), sorted.
 std::vector<std::string> distFiles();
 
-// A new empty folder under /tmp that lasts until the test program ends
-// (then removed unless KX_KEEP_TEST_DIRS is set), for tests that only need
-// a place of their own.
+// A new empty folder under /tmp that lasts until the test program ends,
+// for tests that only need a place of their own; then removed, unless a
+// test failed or KX_KEEP_TEST_DIRS is set.
 std::string freshDir();
 
 }  // namespace kxtest
