@@ -208,11 +208,11 @@ int64_t pressChild(pid_t pid, ChildStop& stop, int64_t now, int64_t grace) {
 // or a terminating signal that comes meanwhile makes sure the child ends (a
 // close that was there before the child started is the game's own exit,
 // whose save the child is making).
-int waitChild(pid_t pid) {
+// `closedBefore` and `signalsBefore` are taken before the child starts: a
+// signal that comes while it is being started is one to end it for.
+int waitChild(pid_t pid, bool closedBefore, unsigned signalsBefore) {
   constexpr int64_t kLookNs = 2000000;
   const int pidfd = pidfdOpen(pid);
-  const bool closedBefore = closeRequested();
-  const unsigned signalsBefore = rt::terminateSignals();
   const int64_t grace = killGraceNs();
   const bool window = rt::windowOpen();
   const int eventFd = window ? rt::windowEventFd() : -1;
@@ -323,10 +323,12 @@ int runChild(const std::string& commandLine) {
 
   std::fflush(stdout);
   std::fflush(stderr);
+  const bool closedBefore = closeRequested();
+  const unsigned signalsBefore = rt::terminateSignals();
   pid_t pid = startChild(path.c_str(), argv.data(), envp.data());
   if (pid < 0) runtimeError(53, program);
 
-  int code = waitChild(pid);
+  int code = waitChild(pid, closedBefore, signalsBefore);
   int abort = con().abortStatus;
   if (abort != 0) rt::endRun(abort);  // a waitfor timeout or bad script ends the whole run
   return code;
