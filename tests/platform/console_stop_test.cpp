@@ -112,8 +112,8 @@ TEST(ConsoleChildren, AChildEndsWithItsKilledParent) {
     SCOPED_TRACE(c.mode);
     TempDir dir;
     kxtest::Running run(probe(dir, {c.mode}, headless(dir), c.script));
-    if (c.readyFile) ASSERT_TRUE(run.waitForFile(c.readyFile, 60)) << run.stderrSoFar();
-    if (c.readyOutput) ASSERT_TRUE(run.waitForOutput(c.readyOutput, 60)) << run.stderrSoFar();
+    const bool ready = c.readyFile ? run.waitForFile(c.readyFile, 60) : run.waitForOutput(c.readyOutput, 60);
+    ASSERT_TRUE(ready) << run.stderrSoFar();
     pid_t child = childOf(run.pid());
     ASSERT_GT(child, 0);
     kill(run.pid(), SIGKILL);
