@@ -175,7 +175,10 @@ TEST(Running, ProgramsDieWithTheTestProcess) {
   ASSERT_EQ(read(fds[0], &started, sizeof started), ssize_t(sizeof started));
   close(fds[0]);
   ASSERT_EQ(waitpid(testProcess, nullptr, 0), testProcess);
-  EXPECT_EQ(awaitOrphan(started, 20), 128 + SIGKILL);
+  // Killed by its parent's death, or gone at once when the test process
+  // ended before it could even ask to be.
+  const int ended = awaitOrphan(started, 20);
+  EXPECT_TRUE(ended == 128 + SIGKILL || ended == 125) << "ended with " << ended;
 }
 
 TEST(Environment, OnlyWhatTheTestSaysReachesTheRun) {
