@@ -4,6 +4,7 @@
 // lines end in CR alone. No save may change a file outside the folder, no
 // read may block or bring a system file in, and no entry may be lost.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,7 +85,14 @@ TEST(HostileFiles, NoSaveFollowsALinkPlantedAtATemporaryName) {
       GameFolder d("planted", s.files);
       if (!s.handOff.empty()) d.write("KXMENU.TMP", s.handOff);
       std::map<std::string, ino_t> before;
-      for (const std::string& name : s.saves) before[name] = inode(d.path(name));
+      // Each old file is held open, so that a save made after its deletion
+      // (KXMENU.TMP is read and deleted first) cannot reuse its inode.
+      std::vector<int> held;
+      for (const std::string& name : s.saves) {
+        before[name] = inode(d.path(name));
+        int fd = ::open(d.path(name).c_str(), O_RDONLY | O_NOFOLLOW);
+        if (fd >= 0) held.push_back(fd);
+      }
       Outside outside;
       for (const char* name : kSaved) {
         if (!dangling) outside.write(name, std::string("precious ") + name + "\n");
@@ -103,6 +111,7 @@ TEST(HostileFiles, NoSaveFollowsALinkPlantedAtATemporaryName) {
       }
       for (const char* name : kSaved)
         EXPECT_TRUE(isLink(d.path("." + std::string(name) + ".tmp"))) << what << ": ." << name << ".tmp";
+      for (int fd : held) ::close(fd);
     }
   }
 }
