@@ -165,8 +165,9 @@ TEST(Running, ProgramsDieWithTheTestProcess) {
   const pid_t testProcess = fork();
   if (testProcess == 0) {
     close(fds[0]);
-    Running* r = new Running(shell(d, "exec sleep 1000"));
-    const pid_t started = r->pid();
+    // started for sure (past its request to die with us) before we go
+    Running* r = new Running(shell(d, "touch started; exec sleep 1000"));
+    const pid_t started = r->waitForFile("started", 20) ? r->pid() : -1;
     if (write(fds[1], &started, sizeof started) != sizeof started) _exit(1);
     _exit(0);  // no destructor runs, as when killed
   }
@@ -175,10 +176,8 @@ TEST(Running, ProgramsDieWithTheTestProcess) {
   ASSERT_EQ(read(fds[0], &started, sizeof started), ssize_t(sizeof started));
   close(fds[0]);
   ASSERT_EQ(waitpid(testProcess, nullptr, 0), testProcess);
-  // Killed by its parent's death, or gone at once when the test process
-  // ended before it could even ask to be.
-  const int ended = awaitOrphan(started, 20);
-  EXPECT_TRUE(ended == 128 + SIGKILL || ended == 125) << "ended with " << ended;
+  ASSERT_GT(started, 0);
+  EXPECT_EQ(awaitOrphan(started, 20), 128 + SIGKILL);
 }
 
 TEST(Environment, OnlyWhatTheTestSaysReachesTheRun) {
