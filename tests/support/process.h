@@ -104,7 +104,7 @@ int awaitOrphan(pid_t pid, double seconds);
 
 // Seconds on a steady clock.
 double nowSeconds();
-// Until `done()` holds, looked at every few milliseconds; false after `seconds`.
+// Until `done()` holds, looked at every millisecond; false after `seconds`.
 bool waitUntil(const std::function<bool()>& done, double seconds);
 
 }  // namespace kxtest
