@@ -37,7 +37,7 @@ std::map<std::string, std::string> headless(const TempDir& dir) {
 ProbeRun probe(const TempDir& dir, const std::vector<std::string>& args,
           std::map<std::string, std::string> env, const std::string& script = {}) {
   if (!script.empty()) {
-    kxtest::writeText(dir / "keys.txt", script);
+    kxtest::writeFile(dir / "keys.txt", script);
     env["KX_KEYS"] = dir / "keys.txt";
   }
   return kxtest::runIn(dir.path, kProbe, args, env);
@@ -70,7 +70,7 @@ TEST(ConsoleRun, ChildLeavesMarksThatTheParentReadsBack) {
   EXPECT_EQ(r.out.find("not reached"), std::string::npos);
   EXPECT_NE(r.err.find("Error 53 at pgm-ctr:NOSUCH.EXE"), std::string::npos) << r.err;
 
-  std::string txt = kxtest::readText(dir / "snaps/final.txt");
+  std::string txt = kxtest::readFile(dir / "snaps/final.txt");
   EXPECT_EQ(trimRight(snapRow(txt, 0, 1)), "PARENT");
   EXPECT_EQ(trimRight(snapRow(txt, 0, 10)), "\u00B7");  // code 250
   EXPECT_NE(txt.find("Error 53 at pgm-ctr:NOSUCH.EXE"), std::string::npos) << txt;
@@ -117,7 +117,7 @@ TEST(ConsoleRun, KeyScriptDrivesLineInputKeysFlagsAndSnapshots) {
                 "flags 0\n"
                 "wait 140\n");
   EXPECT_EQ(r.status, 0) << r.err;
-  std::string txt = kxtest::readText(dir / "snaps/keys.txt");
+  std::string txt = kxtest::readFile(dir / "snaps/keys.txt");
   const char* want[] = {"READY", "ab d", "LINE[ab d]", "K 0 72", "K 0 134", "K 65",
                         "K 126", "K 32", "K 0 59", "K 0 83"};
   for (int row = 1; row <= 10; ++row)
@@ -129,7 +129,7 @@ TEST(ConsoleRun, KeyScriptDrivesLineInputKeysFlagsAndSnapshots) {
 
   // The end of the script closes the run: the program saw the close, on the
   // virtual clock two seconds and some frames after 08:30:00.
-  std::string fin = kxtest::readText(dir / "snaps/final.txt");
+  std::string fin = kxtest::readFile(dir / "snaps/final.txt");
   EXPECT_EQ(trimRight(snapRow(fin, 0, 22)).substr(0, 24), "CLOSED 08:30:02 12-31-19") << fin;
   EXPECT_EQ(trimRight(snapRow(fin, 0, 25)), "SHIFT 0");
 
@@ -163,7 +163,7 @@ TEST(ConsoleRun, WaitforTimeoutEndsTheWholeRunWithStatus3) {
     ProbeRun r = probe(dir, {mode}, headless(dir), "waitfor NEVER SHOWN\nsnap unreached\n");
     EXPECT_EQ(r.status, 3) << mode << r.err;
     EXPECT_EQ(r.out.find("child status"), std::string::npos) << mode;
-    EXPECT_NE(kxtest::readText(dir / "snaps/waitfor-timeout.txt").find("WAITING"),
+    EXPECT_NE(kxtest::readFile(dir / "snaps/waitfor-timeout.txt").find("WAITING"),
               std::string::npos) << mode;
     EXPECT_TRUE(std::filesystem::exists(dir / "snaps/waitfor-timeout.1.png")) << mode;
     EXPECT_TRUE(std::filesystem::exists(dir / "snaps/final.txt")) << mode;
@@ -193,10 +193,10 @@ TEST(ConsoleRun, SoundLogHasEveryEventOfParentAndChildInOrder) {
   TempDir dir;
   auto env = headless(dir);
   env["KX_SOUNDLOG"] = dir / "sound.log";
-  kxtest::writeText(dir / "sound.log", "earlier run\n");  // appended to, not replaced
+  kxtest::writeFile(dir / "sound.log", "earlier run\n");  // appended to, not replaced
   ProbeRun r = probe(dir, {"sound"}, env);
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(kxtest::readText(dir / "sound.log"),
+  EXPECT_EQ(kxtest::readFile(dir / "sound.log"),
             "earlier run\n"
             "0 tone 38 0.4\n"
             "1 tone 200 1.0\n"
@@ -236,7 +236,7 @@ TEST(ConsoleRun, EndProgramPutsOpenSavesInPlace) {
   TempDir dir;
   ProbeRun r = probe(dir, {"save"}, headless(dir));
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(kxtest::readText(dir / "SAVED.TXT"), "kept\r\n");
+  EXPECT_EQ(kxtest::readFile(dir / "SAVED.TXT"), "kept\r\n");
   for (const auto& e : std::filesystem::directory_iterator(dir.path))  // no temporary file left
     EXPECT_NE(e.path().filename().string().rfind(".SAVED.TXT.", 0), 0u) << e.path();
 }
@@ -380,7 +380,7 @@ TEST(ConsoleWindow, RealWindowIsSharpAndFourByThreeAtEverySize) {
     env["DISPLAY"] = x.display;
     mkdir((dir / "config").c_str(), 0700);
     mkdir((dir / "config/kx-bowls").c_str(), 0700);
-    kxtest::writeText(dir / "config/kx-bowls/window.conf", c.settings);
+    kxtest::writeFile(dir / "config/kx-bowls/window.conf", c.settings);
     ProbeRun r = probe(dir, {"pattern"}, env, "wait 3\nsnap shot\nwait 2\n");
     ASSERT_EQ(r.status, 0) << c.settings << r.err;
     kxtest::Png shot, page;
@@ -400,7 +400,7 @@ TEST(ConsoleWindow, RealWindowIsSharpAndFourByThreeAtEverySize) {
       EXPECT_LE(check.colours.size(), 16u) << c.settings;
     }
     // Kept for the next run: the windowed size, even from full screen.
-    std::string kept = kxtest::readText(dir / "config/kx-bowls/window.conf");
+    std::string kept = kxtest::readFile(dir / "config/kx-bowls/window.conf");
     std::string size = c.settings;
     size = size.substr(0, size.find("\nheight")) + "\nheight=" +
            std::to_string(std::atoi(size.c_str() + size.find("height=") + 7));
@@ -492,11 +492,11 @@ TEST(ConsoleWindow, WindowKeysSwitchFullScreenAndScalingAndStayTheWindows) {
     kill(run.pid(), SIGTERM);  // the run ends as a closed window ends it
     kxtest::Outcome o = run.finish(30);
     EXPECT_EQ(o.status(), 0) << kxtest::describe(o);
-    std::string fin = kxtest::readText(dir / "snaps/final.txt");
+    std::string fin = kxtest::readFile(dir / "snaps/final.txt");
     EXPECT_EQ(trimRight(snapRow(fin, 0, 3)), "LINE[]") << fin;
     EXPECT_EQ(trimRight(snapRow(fin, 0, 4)), "K 97") << fin;
     EXPECT_EQ(trimRight(snapRow(fin, 0, 5)), "K 98") << fin;  // nothing came between
-    std::string kept = kxtest::readText(dir / "config/kx-bowls/window.conf");
+    std::string kept = kxtest::readFile(dir / "config/kx-bowls/window.conf");
     EXPECT_NE(kept.find(c.kept), std::string::npos) << kept;
   }
 }
@@ -605,7 +605,7 @@ bool record(const TempDir& dir, const std::string& mode, bool virtualClock, Reco
   env["SDL_DISKAUDIOFILE"] = dir / "audio.raw";
   ProbeRun r = probe(dir, {mode}, env);
   EXPECT_EQ(r.status, 0) << r.err;
-  std::string raw = kxtest::readText(dir / "audio.raw");
+  std::string raw = kxtest::readFile(dir / "audio.raw");
   if (raw.empty()) return false;
   rec.s.resize(raw.size() / 2);
   std::memcpy(rec.s.data(), raw.data(), rec.s.size() * 2);

@@ -15,9 +15,6 @@
 
 namespace kxtest {
 
-inline std::string readText(const std::string& path) { return readFile(path); }
-inline void writeText(const std::string& path, const std::string& text) { writeFile(path, text); }
-
 // A temporary folder for one test; kept when the test failed.
 struct TempDir {
   TempFolder folder{"con"};

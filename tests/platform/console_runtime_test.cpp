@@ -414,7 +414,7 @@ TEST(ChildProgram, CommandLineSplitsIntoProgramAndTail) {
 TEST(ChildProgram, ProgramIsFoundBesideUsInAnyCase) {
   kxtest::TempDir dir;
   auto make = [&](const char* name, mode_t mode) {
-    kxtest::writeText(dir / name, "#!/bin/sh\n");
+    kxtest::writeFile(dir / name, "#!/bin/sh\n");
     chmod((dir / name).c_str(), mode);
   };
   make("kxhelp", 0755);

@@ -29,7 +29,7 @@ std::map<std::string, std::string> headless(const TempDir& dir) {
 kxtest::Command probe(const TempDir& dir, const std::vector<std::string>& args,
                       std::map<std::string, std::string> env, const std::string& script,
                       bool ignoreHangup = false) {
-  kxtest::writeText(dir / "keys.txt", script);
+  kxtest::writeFile(dir / "keys.txt", script);
   env["KX_KEYS"] = dir / "keys.txt";
   kxtest::Command c;
   c.exe = kProbe;
@@ -127,7 +127,7 @@ TEST(ConsoleErrors, RuntimeErrorIsShownOnTheVisiblePageInWhite) {
   ProbeRun r = kxtest::runIn(dir.path, kProbe, {"hiddenfail"}, headless(dir));
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("Error 53 at pgm-ctr:open MISSING.DAT"), std::string::npos) << r.err;
-  std::vector<std::string> l = kxtest::lines(kxtest::readText(dir / "final.txt"));
+  std::vector<std::string> l = kxtest::lines(kxtest::readFile(dir / "final.txt"));
   ASSERT_EQ(l.size(), 54u);
   EXPECT_EQ(l[0], "visible 1 active 1");
   EXPECT_EQ(l[1].substr(0, 10), "palette 0 ");
@@ -147,7 +147,7 @@ bool probeWithSmallRuntimeDir(const TempDir& dir, const std::string& size, const
   mkdir((dir / "small").c_str(), 0700);
   auto env = headless(dir);
   env["XDG_RUNTIME_DIR"] = dir / "small";
-  kxtest::writeText(dir / "keys.txt", "wait 2\n");
+  kxtest::writeFile(dir / "keys.txt", "wait 2\n");
   env["KX_KEYS"] = dir / "keys.txt";
   r = kxtest::runIn(dir.path, "/usr/bin/unshare",
                     {"-m", "sh", "-c",

@@ -51,11 +51,11 @@ TEST(ScriptFile, OneMebibyteIsTheLargestScript) {
   while (text.size() + comment.size() + end.size() <= (size_t(1) << 20)) text += comment;
   text += std::string((size_t(1) << 20) - text.size() - end.size(), '\n') + end;
   ASSERT_EQ(text.size(), size_t(1) << 20);
-  kxtest::writeText(dir / "keys.txt", text);
+  kxtest::writeFile(dir / "keys.txt", text);
   ProbeRun r = idleWith(dir, dir / "keys.txt");
   EXPECT_EQ(r.status, 0) << r.err;
 
-  kxtest::writeText(dir / "keys.txt", "\n" + text);
+  kxtest::writeFile(dir / "keys.txt", "\n" + text);
   r = idleWith(dir, dir / "keys.txt");
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("is larger than 1 MiB"), std::string::npos) << r.err;
@@ -65,7 +65,7 @@ TEST(ScriptFile, OneMebibyteIsTheLargestScript) {
 // goes on on the real clock.
 TEST(ScriptFile, UnknownClockIsNamedAndTheRealClockUsed) {
   TempDir dir;
-  kxtest::writeText(dir / "keys.txt", "close\n");
+  kxtest::writeFile(dir / "keys.txt", "close\n");
   struct Case {
     std::string clock;
     bool named;

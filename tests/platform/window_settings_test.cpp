@@ -90,12 +90,12 @@ TEST(WindowSettings, PlantedOrHugeFilesAreIgnoredWithoutHanging) {
   rmdir(home.file().c_str());
   // Only the head of a huge file is read: a size past it is not seen.
   std::string big(1 << 20, '#');
-  kxtest::writeText(home.file(), "width=1000\n" + big + "\nheight=800\n");
+  kxtest::writeFile(home.file(), "width=1000\n" + big + "\nheight=800\n");
   EXPECT_EQ(loadWindowSettings().height, 720);
   // A save that cannot make its folder says why.
   std::remove(home.file().c_str());
   rmdir((home.dir / "kx-bowls").c_str());
-  kxtest::writeText(home.dir / "kx-bowls", "a file where the folder goes");
+  kxtest::writeFile(home.dir / "kx-bowls", "a file where the folder goes");
   std::string why;
   EXPECT_FALSE(saveWindowSettings(WindowSettings{}, why));
   EXPECT_NE(why.find("kx-bowls"), std::string::npos) << why;
