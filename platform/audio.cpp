@@ -50,6 +50,10 @@ struct Mixer {
   float gain = 0;  // follows the tone on and off over ~1 ms (no clicks)
   short* fmBuf = nullptr;
   int fmBufFrames = 0;
+  // The chip gave a silent buffer with no register written since: it stays
+  // silent until the next write, so it need not be run meanwhile.
+  bool fmSilent = false;
+  bool fmWritten = false;
 };
 Mixer mix;
 
@@ -95,16 +99,39 @@ float speakerSample() {
   return v * mix.gain;
 }
 
+bool speakerQuiet() {
+  return mix.current.samples <= 0 && mix.queued == 0 && mix.gain < 1e-6f;
+}
+
+// What the chip plays into fmBuf; nothing is run while it is silent, so
+// a game without FM sound costs its mixer almost nothing.
+void renderFm(int frames) {
+  if (mix.fmSilent) {
+    std::memset(mix.fmBuf, 0, sizeof(short) * size_t(frames));
+    return;
+  }
+  mix.opl->update(mix.fmBuf, frames);
+  bool silent = !mix.fmWritten;
+  for (int i = 0; i < frames && silent; ++i) silent = mix.fmBuf[i] == 0;
+  mix.fmSilent = silent;
+  mix.fmWritten = false;
+}
+
 void SDLCALL audioCallback(void*, Uint8* stream, int len) {
   auto* out = reinterpret_cast<int16_t*>(stream);
   int frames = len / int(sizeof(int16_t));
   if (frames > mix.fmBufFrames) frames = mix.fmBufFrames;
-  mix.opl->update(mix.fmBuf, frames);
-  for (int i = 0; i < frames; ++i) {
-    float v = float(mix.fmBuf[i]) + speakerSample() * 32767.0f;
-    if (v > 32767.0f) v = 32767.0f;
-    if (v < -32768.0f) v = -32768.0f;
-    out[i] = int16_t(v);
+  renderFm(frames);
+  if (speakerQuiet()) {
+    mix.gain = 0.0f;
+    std::memcpy(out, mix.fmBuf, sizeof(int16_t) * size_t(frames));
+  } else {
+    for (int i = 0; i < frames; ++i) {
+      float v = float(mix.fmBuf[i]) + speakerSample() * 32767.0f;
+      if (v > 32767.0f) v = 32767.0f;
+      if (v < -32768.0f) v = -32768.0f;
+      out[i] = int16_t(v);
+    }
   }
   for (int i = frames; i < len / int(sizeof(int16_t)); ++i) out[i] = 0;
 }
@@ -130,6 +157,8 @@ void apply(const SoundEvent& e) {
       break;
     case SoundKind::Fm:
       mix.opl->write(e.reg, e.value);
+      mix.fmWritten = true;
+      mix.fmSilent = false;
       break;
   }
 }

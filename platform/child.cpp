@@ -18,6 +18,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -39,6 +40,9 @@ namespace kx {
 namespace {
 
 constexpr int kChildConsoleFd = 3;
+// With a window, the child tells through this socket that it has drawn a
+// frame, so that the parent shows it at once (KX_FRAME_FD=4).
+constexpr int kChildFrameFd = 4;
 
 std::string lower(std::string s) {
   for (char& c : s)
@@ -55,11 +59,13 @@ std::string exeFolder() {
   return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
 }
 
-std::vector<std::string> childEnvironment() {
+std::vector<std::string> childEnvironment(bool frameSocket) {
   std::vector<std::string> env;
   for (char** e = environ; e && *e; ++e)
-    if (std::strncmp(*e, "KX_CONSOLE_FD=", 14) != 0) env.emplace_back(*e);
+    if (std::strncmp(*e, "KX_CONSOLE_FD=", 14) != 0 && std::strncmp(*e, "KX_FRAME_FD=", 12) != 0)
+      env.emplace_back(*e);
   if (rt::consoleFd() >= 0) env.push_back("KX_CONSOLE_FD=" + std::to_string(kChildConsoleFd));
+  if (frameSocket) env.push_back("KX_FRAME_FD=" + std::to_string(kChildFrameFd));
   return env;
 }
 
@@ -90,7 +96,7 @@ void closeFrom(int first, int keep) {
 
 // Forks and runs `path`; -1 with errno when it could not be started. An
 // exec that fails comes back through a close-on-exec pipe.
-pid_t startChild(const char* path, char* const* argv, char* const* envp) {
+pid_t startChild(const char* path, char* const* argv, char* const* envp, int frameEnd) {
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) return -1;
   const int readEnd = highCopy(pipeFds[0]);
@@ -110,8 +116,11 @@ pid_t startChild(const char* path, char* const* argv, char* const* envp) {
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (getppid() != parent) _exit(127);  // the parent died before we asked
     if (console >= 0 && dup2(console, kChildConsoleFd) < 0) err = errno;  // dup2 clears close-on-exec
+    if (err == 0 && frameEnd >= 0 && dup2(frameEnd, kChildFrameFd) < 0) err = errno;
     if (err == 0) {
-      closeFrom(console >= 0 ? kChildConsoleFd + 1 : kChildConsoleFd, writeEnd);
+      int first = console >= 0 ? kChildConsoleFd + 1 : kChildConsoleFd;
+      if (frameEnd >= 0) first = kChildFrameFd + 1;
+      closeFrom(first, writeEnd);
       execve(path, argv, envp);
       err = errno;
     }
@@ -165,13 +174,14 @@ int pidfdOpen(pid_t pid) {
 // Sleeps until the child ends (its pidfd turns readable), window input
 // comes (`eventFd`), a signal comes, or `ns` have passed. Without a pidfd it
 // looks again every 2 ms.
-void awaitChild(int pidfd, int eventFd, int64_t ns) {
+void awaitChild(int pidfd, int eventFd, int frameFd, int64_t ns) {
   if (pidfd < 0) ns = std::min<int64_t>(ns, 2000000);
   ns = std::clamp<int64_t>(ns, 0, 1000000000LL);
-  struct pollfd p[2];
+  struct pollfd p[3];
   int n = 0;
   if (pidfd >= 0) p[n++] = pollfd{pidfd, POLLIN, 0};
   if (eventFd >= 0) p[n++] = pollfd{eventFd, POLLIN, 0};
+  if (frameFd >= 0) p[n++] = pollfd{frameFd, POLLIN, 0};
   struct timespec ts {time_t(ns / 1000000000LL), long(ns % 1000000000LL)};
   ppoll(n ? p : nullptr, nfds_t(n), &ts, nullptr);
 }
@@ -210,7 +220,7 @@ int64_t pressChild(pid_t pid, ChildStop& stop, int64_t now, int64_t grace) {
 // whose save the child is making).
 // `closedBefore` and `signalsBefore` are taken before the child starts: a
 // signal that comes while it is being started is one to end it for.
-int waitChild(pid_t pid, bool closedBefore, unsigned signalsBefore) {
+int waitChild(pid_t pid, bool closedBefore, unsigned signalsBefore, int frameFd) {
   constexpr int64_t kLookNs = 2000000;
   const int pidfd = pidfdOpen(pid);
   const int64_t grace = killGraceNs();
@@ -234,6 +244,9 @@ int waitChild(pid_t pid, bool closedBefore, unsigned signalsBefore) {
       stop.askedNs = now;
     int64_t sleepNs = pressChild(pid, stop, now, grace);
     if (window) {
+      char drained[64];
+      while (frameFd >= 0 && recv(frameFd, drained, sizeof drained, MSG_DONTWAIT) > 0) {
+      }
       rt::windowPump();
       const uint32_t drawnNow = __atomic_load_n(&con().framesDrawn, __ATOMIC_ACQUIRE);
       if (drawnNow != drawn || now >= nextFrame) {
@@ -242,11 +255,12 @@ int waitChild(pid_t pid, bool closedBefore, unsigned signalsBefore) {
         drawn = drawnNow;
         nextFrame = std::max(nextFrame + rt::kFrameNs, now);
       }
-      sleepNs = std::min({sleepNs, nextFrame - now, kLookNs});
+      sleepNs = std::min(sleepNs, nextFrame - now);
+      if (frameFd < 0) sleepNs = std::min(sleepNs, kLookNs);  // a grandchild's frames
     } else {
       sleepNs = std::min<int64_t>(sleepNs, 50000000LL);  // a close from the child's script
     }
-    awaitChild(pidfd, eventFd, sleepNs);
+    awaitChild(pidfd, eventFd, frameFd, sleepNs);
   }
   if (pidfd >= 0) close(pidfd);
   return code;
@@ -313,7 +327,16 @@ int runChild(const std::string& commandLine) {
   if (file.empty()) runtimeError(53, program);
   std::string path = folder + "/" + file;
 
-  std::vector<std::string> env = childEnvironment();
+  // The socket the child's frames come through, when there is a window to
+  // show them in.
+  int frames[2] = {-1, -1};
+  if (rt::windowOpen() && rt::consoleFd() >= 0 &&
+      socketpair(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, frames) == 0) {
+    frames[0] = highCopy(frames[0]);
+    frames[1] = highCopy(frames[1]);
+  }
+  const bool frameSocket = frames[0] >= 0 && frames[1] >= 0;
+  std::vector<std::string> env = childEnvironment(frameSocket);
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -325,10 +348,15 @@ int runChild(const std::string& commandLine) {
   std::fflush(stderr);
   const bool closedBefore = closeRequested();
   const unsigned signalsBefore = rt::terminateSignals();
-  pid_t pid = startChild(path.c_str(), argv.data(), envp.data());
-  if (pid < 0) runtimeError(53, program);
+  pid_t pid = startChild(path.c_str(), argv.data(), envp.data(), frameSocket ? frames[1] : -1);
+  if (frames[1] >= 0) close(frames[1]);
+  if (pid < 0) {
+    if (frames[0] >= 0) close(frames[0]);
+    runtimeError(53, program);
+  }
 
-  int code = waitChild(pid, closedBefore, signalsBefore);
+  int code = waitChild(pid, closedBefore, signalsBefore, frameSocket ? frames[0] : -1);
+  if (frames[0] >= 0) close(frames[0]);
   int abort = con().abortStatus;
   if (abort != 0) rt::endRun(abort);  // a waitfor timeout or bad script ends the whole run
   return code;

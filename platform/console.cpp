@@ -16,6 +16,7 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -46,6 +47,7 @@ struct Runtime {
   bool script = false;
   bool ending = false;    // endRun() under way: no second "final"
   int fd = -1;
+  int frameFd = -1;       // a child's: tells its parent that a frame is drawn
   pid_t parentPid = 0;    // a child's parent at its start: another one means orphaned
   uint64_t rng = 0;
   std::string tail;
@@ -230,6 +232,21 @@ ConsoleState* mapState(int fd) {
   return p == MAP_FAILED ? nullptr : static_cast<ConsoleState*>(p);
 }
 
+// The socket through which a parent with a window hears of our frames.
+void takeFrameSocket() {
+  const char* v = std::getenv("KX_FRAME_FD");
+  if (!v || !*v) return;
+  char* end = nullptr;
+  long fd = std::strtol(v, &end, 10);
+  unsetenv("KX_FRAME_FD");
+  int type = 0;
+  socklen_t len = sizeof type;
+  if (*end || fd < 0 || getsockopt(int(fd), SOL_SOCKET, SO_TYPE, &type, &len) != 0 || type != SOCK_DGRAM)
+    return;
+  fcntl(int(fd), F_SETFD, FD_CLOEXEC);
+  g.frameFd = moveHigh(int(fd));
+}
+
 // The parent's console, when KX_CONSOLE_FD names a valid one.
 bool attachParent() {
   const char* v = std::getenv("KX_CONSOLE_FD");
@@ -251,6 +268,7 @@ bool attachParent() {
   fcntl(int(fd), F_SETFD, FD_CLOEXEC);
   g.fd = moveHigh(int(fd));
   g.state = s;
+  takeFrameSocket();
   g.shared = true;
   g.topLevel = false;
   return true;
@@ -482,6 +500,7 @@ void waitFrame() {
   // by its parent, which watches this count.
   if (g.window) rt::windowPresent(false);
   __atomic_add_fetch(&s.framesDrawn, 1, __ATOMIC_RELEASE);
+  if (g.frameFd >= 0) send(g.frameFd, "", 1, MSG_DONTWAIT | MSG_NOSIGNAL);  // full: it knows
   if (s.virtualClock) {
     s.frames += 1;
   } else {

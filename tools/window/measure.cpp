@@ -8,9 +8,9 @@
 //   second.
 // - Round trips: F1 (help, then ESC), F2 (settings, then ESC) and F3 (the
 //   next scenery) typed into the window as X key events; the time from the
-//   key to the first change of the window, and from ESC to the last change
-//   before the game's picture stands still again (read back through
-//   MIT-SHM every half millisecond).
+//   key to the last change of the window before the companion's picture
+//   stands still, and from ESC to the last change before the game's picture
+//   stands still again (read back through MIT-SHM every half millisecond).
 // - A companion's start and end: kxhelp run on its own, headless.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -270,14 +270,6 @@ void sendKey(Screen& s, KeySym sym) {
 // Changes smaller than this (the clock, a gauge) are no new picture.
 constexpr double kChange = 0.01;
 
-// Seconds from `t0` to the first change of the picture; -1 when none comes.
-double firstChange(Screen& s, double t0, double limit = 5.0) {
-  while (nowSec() - t0 < limit) {
-    if (grab(s) > kChange) return nowSec() - t0;
-    sleepSec(0.0005);
-  }
-  return -1;
-}
 
 // Seconds from `t0` to the last change before the picture stood still for
 // `still` seconds.
@@ -336,7 +328,9 @@ void roundTrips(const std::string& dist, const std::string& display, int tries) 
       grab(s);
       double t0 = nowSec();
       sendKey(s, t.key);
-      double a = t.back ? firstChange(s, t0) : lastChange(s, t0);
+      // The companion's picture complete: its last change before it
+      // stands still.
+      double a = lastChange(s, t0, 0.3);
       if (a < 0) continue;
       double b = 0;
       if (t.back) {
@@ -357,7 +351,7 @@ void roundTrips(const std::string& dist, const std::string& display, int tries) 
       std::printf("%-22s no change seen\n", t.name);
       continue;
     }
-    std::printf("%-22s median %5.1f ms (key to picture %4.1f, ESC to game %4.1f), worst %5.1f ms, %zu tries\n",
+    std::printf("%-22s median %5.1f ms (key to its picture %4.1f, ESC to game %4.1f), worst %5.1f ms, %zu tries\n",
                 t.name, median(total), median(there), median(back), sorted.back(), total.size());
   }
   stopGame(pid);
