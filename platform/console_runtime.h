@@ -22,9 +22,16 @@ unsigned terminateSignals();
 // Ends this program with `status`. The top-level program writes the snapshot
 // "final" first when KX_SNAPDIR is set and shuts its window and sound down.
 [[noreturn]] void endRun(int status);
+// ------------------------------------------------------------ clock.cpp
 int64_t monotonicNs();
 // Sleeps until CLOCK_MONOTONIC reaches `ns` (returns at once when late).
 void sleepUntilNs(int64_t ns);
+void seedRandom(uint64_t seed);     // the uniform source from this seed
+void seedRandomFromEnvironment();   // KX_SEED, or the clock when unset
+void resetClock(ConsoleState& s);   // 12:00:00 and 01-01-2000
+// KX_CLOCK, KX_CLOCK_START and KX_DATE into the shared state; a value that
+// does not parse is named on stderr and the default kept.
+void clockFromEnvironment(ConsoleState& s);
 constexpr int64_t kFrameNs = 1000000000LL / kFramesPerSecond;
 
 // Relaxed/acquire/release access to fields two processes touch at once
