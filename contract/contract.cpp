@@ -161,7 +161,11 @@ bool writeHandOffFile(const HandOffRecord& r) {
   return out.close();
 }
 
-std::string codecTail(int code) { return "/" + kx::numToText(static_cast<float>(code)); }
+std::string codecTail(int code) {
+  std::string tail = "/";
+  tail += kx::numToText(static_cast<float>(code));  // appended: no copy in front of a temporary
+  return tail;
+}
 
 void leaveMark(const ScreenMark& mark) {
   kx::locate(mark.row, mark.col);
