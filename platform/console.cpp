@@ -36,7 +36,6 @@
 namespace kx {
 namespace {
 
-constexpr uint8_t kDefaultPalette[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
 
 struct Runtime {
   ConsoleState* state = nullptr;

@@ -15,6 +15,8 @@ namespace kx {
 constexpr uint32_t kConsoleMagic = 0x4B58434Fu;  // "KXCO"
 constexpr uint32_t kConsoleVersion = 4;
 constexpr int kKeyQueueSize = 64;
+// The EGA colours of the 16 attributes after a mode set or a palette reset.
+inline constexpr uint8_t kDefaultPalette[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
 constexpr int kSoundQueueSize = 4096;
 
 enum class SoundKind : uint8_t { Tone = 1, Beep = 2, Fm = 3 };

@@ -154,8 +154,7 @@ double wrapAngle(double t) {
 // ------------------------------------------------------------- modes, palette
 
 void resetPalette() {
-  static const uint8_t kDefault[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
-  std::memcpy(con().palette, kDefault, sizeof kDefault);
+  std::memcpy(con().palette, kDefaultPalette, sizeof kDefaultPalette);
 }
 
 void palette(int attribute, int egaColour) {
