@@ -50,19 +50,23 @@ bool windowSleepUntil(int64_t deadlineNs) {
   ConsoleState& s = con();
   // Without the window's connection to wait on, look again every 2 ms.
   constexpr int64_t kLookNs = 2000000;
+  const int fd = windowEventFd();
   for (;;) {
+    // Pumped first: events the X library has already read never wake the
+    // poll below.
     const uint32_t keysBefore = __atomic_load_n(&s.keyWake, __ATOMIC_ACQUIRE);
     windowPump();
     if (__atomic_load_n(&s.keyWake, __ATOMIC_ACQUIRE) != keysBefore) return true;
     const int64_t now = monotonicNs();
     if (now >= deadlineNs || closeRequested()) return false;
-    const int fd = windowEventFd();
     const int64_t wait = fd < 0 ? std::min(deadlineNs - now, kLookNs) : deadlineNs - now;
     struct timespec ts {};
     ts.tv_sec = time_t(wait / 1000000000LL);
     ts.tv_nsec = long(wait % 1000000000LL);
     struct pollfd p {fd, POLLIN, 0};
-    ppoll(fd >= 0 ? &p : nullptr, fd >= 0 ? 1 : 0, &ts, nullptr);
+    const int ready = ppoll(fd >= 0 ? &p : nullptr, fd >= 0 ? 1 : 0, &ts, nullptr);
+    // Nothing came by the deadline: the frame's own pump follows.
+    if (ready == 0 && fd >= 0) return false;
   }
 }
 

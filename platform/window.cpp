@@ -318,8 +318,11 @@ void stop() {
 void pump() {
   if (!w) return;
   const bool keys = !scripted();
+  // One look at the connection, then what it brought: SDL_PollEvent would
+  // look again for every event and once more at the end.
+  SDL_PumpEvents();
   SDL_Event e;
-  while (SDL_PollEvent(&e)) {
+  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
     switch (e.type) {
       case SDL_QUIT:
         storeShared(con().closeRequested, 1);
