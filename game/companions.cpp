@@ -19,8 +19,9 @@ bool playing = false;
 // The status the game's own exit ends with: 1 after a companion failed.
 int exitStatus = 0;
 
+constexpr int kSignalBase = 128;  // runChild's status for a child a signal ended
+
 std::string childStatusText(int status) {
-  constexpr int kSignalBase = 128;  // runChild's status for a child a signal ended
   if (status > kSignalBase && status <= kSignalBase + 64)
     return "ended by signal " + std::to_string(status - kSignalBase);
   return "exit status " + std::to_string(status);
@@ -44,6 +45,20 @@ void checkDetailResult(int status) {
   if (!playing) kx::endProgram(1);
   exitStatus = 1;
   exitGame();
+}
+
+// A companion that crashed, or ended in a way of its own making, has left
+// nothing the game can take: the player is told on the status line and the
+// game's own state stands. Status 1 is a companion's own end after it has
+// said why (a save that failed); a close ends companions on purpose.
+bool companionFailed(const char* name, int status, const char* consequence) {
+  if (status == 0 || status == 1 || kx::closeRequested()) return false;
+  // Short enough for the message area beside the score.
+  const std::string how = status > kSignalBase ? "signal " + std::to_string(status - kSignalBase)
+                                               : "status " + std::to_string(status);
+  g.statusText = std::string(name) + " failed (" + how + "): " + consequence;
+  printStatus();
+  return true;
 }
 
 // Said on the cleared screen as the game ends, with time to read it.
@@ -157,21 +172,23 @@ void runMenu() {
   }
   bool wasPractice = g.set.tournament_mode == 0;
   frameChildCall();
-  kx::runChild("KXMENU.EXE");
+  const int ended = kx::runChild("KXMENU.EXE");
   const bool quit = markOnPage(1, kMenuQuitMark);
   restoreAfterChild();
+  const bool failed = companionFailed("kxmenu", ended, "settings kept");
   // Left with ESC: our own settings stand. Left by the world-file key (no
   // file and no mark) or with a damaged file: the same.
-  if (!quit) readHandOff();
+  if (!quit && !failed) readHandOff();
   kx::deleteFile(kHandOffFile);
   if (wasPractice && g.set.tournament_mode == 1) resetGame();
 }
 
 void runHelp() {
   frameChildCall();
-  kx::runChild("KXHELP.EXE");
+  const int ended = kx::runChild("KXHELP.EXE");
   restoreAfterChild();
   g.showHelpPrompt = 0;
+  companionFailed("kxhelp", ended, "no help");
 }
 
 void rateWonGame() {
@@ -183,11 +200,11 @@ void rateWonGame() {
     return;
   }
   frameChildCall();
-  kx::runChild("KXMENU.EXE");
+  const int ended = kx::runChild("KXMENU.EXE");
   restoreAfterChild();
   // kxmenu always writes the file after rating; if it did not, the game
   // keeps its own settings.
-  readHandOff();
+  if (!companionFailed("kxmenu", ended, "not rated")) readHandOff();
   setRatingLessonGame(false);
   kx::deleteFile(kHandOffFile);
 }

@@ -169,6 +169,30 @@ TEST(CompanionFailure, APreGameCheckThatFailsIsReportedNotPlayedOn) {
   }
 }
 
+TEST(CompanionFailure, ACompanionThatCrashesInPlayIsSaidAndTakesNothing) {
+  struct Case {
+    const char* program;
+    const char* key;
+    const char* said;
+  } cases[] = {
+      {"kxmenu", "f2", "kxmenu failed (signal 11): settings kept"},
+      {"kxhelp", "f1", "kxhelp failed (signal 11): no help"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    auto d = gameGoingOn("crash");
+    // The settings codec's calls (with a tail) still reach the real kxhelp.
+    d->wrapProgram(c.program, "[ $# -gt 0 ] && exec \"$(dirname \"$0\")/real/" + std::string(c.program) +
+                                  "\" \"$@\"\nkill -SEGV $$\n");
+    Launch run;
+    run.keys = std::string("wait 5\nkey space\nwaitfor Press [ F1 ]\nkey ") + c.key + "\nwait 30\nsnap after\n";
+    Outcome o = runProgram(*d, "kxbowls", run);
+    EXPECT_EQ(o.exitStatus, 0) << describe(o);
+    EXPECT_TRUE(snapshotShows(*d, "after", c.said)) << describe(o);
+    expectSavedAsAtExit(*d);
+  }
+}
+
 TEST(CompanionFailure, AMissingSceneCheckFileIsNamedNotTakenForTampering) {
   GameFolder d("nocheck", gameFiles());
   const std::string saved = d.read("KXMENU.CFG");
