@@ -270,25 +270,6 @@ int waitChild(pid_t pid, bool closedBefore, unsigned signalsBefore, int frameFd)
 
 namespace rt {
 
-void splitCommandLine(std::string_view line, std::string& program, std::string& tail) {
-  size_t start = line.find_first_not_of(' ');
-  if (start == std::string_view::npos) {
-    program.clear();
-    tail.clear();
-    return;
-  }
-  line.remove_prefix(start);
-  size_t end = line.find(' ');
-  program = std::string(line.substr(0, end));
-  if (end == std::string_view::npos) {
-    tail.clear();
-    return;
-  }
-  std::string_view rest = line.substr(end);
-  size_t first = rest.find_first_not_of(' ');
-  tail = first == std::string_view::npos ? std::string() : std::string(rest.substr(first));
-}
-
 std::string findProgram(const std::string& folder, const std::string& program) {
   if (program.empty() || program.find('/') != std::string::npos || program == "." || program == "..")
     return {};
