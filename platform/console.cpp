@@ -66,31 +66,6 @@ constexpr unsigned kChildEndLimitSec = 3;
 // game's pass).
 constexpr int64_t kKeyLeadNs = 2 * rt::kFrameNs;
 
-void initState(ConsoleState& s, bool virtualClock) {
-  s.magic = kConsoleMagic;
-  s.version = kConsoleVersion;
-  std::memcpy(s.palette, kDefaultPalette, sizeof s.palette);
-  s.textMode = 0;
-  s.activePage = 0;
-  s.visiblePage = 0;
-  s.cursorRow = 1;
-  s.cursorCol = 1;
-  s.textFg = 15;
-  s.keyHead = s.keyTail = 0;
-  s.shift = 0;
-  s.frames = 0;
-  s.realStartNs = rt::monotonicNs();
-  s.virtualClock = virtualClock ? 1 : 0;
-  rt::resetClock(s);
-  s.scriptLine = s.scriptKeyPos = s.scriptDone = 0;
-  s.scriptUntil = 0;
-  s.lastKeyFrame = -1;
-  s.closeRequested = 0;
-  s.abortStatus = 0;
-  s.soundHead.store(0);
-  s.soundTail.store(0);
-  s.audioOpen = 0;
-}
 
 // Keeps the console's descriptor clear of the numbers a child is handed.
 int moveHigh(int fd) {
@@ -223,7 +198,7 @@ void createConsole() {
   g.state = s;
   g.shared = true;
   g.topLevel = true;
-  initState(*s, false);
+  rt::initState(*s, false);
   rt::clockFromEnvironment(*s);
 }
 
@@ -378,7 +353,7 @@ void consoleStartHeadless() {
   g.window = false;
   g.script = false;
   g.fd = -1;
-  initState(*priv, true);
+  rt::initState(*priv, true);
   const char* seed = std::getenv("KX_SEED");
   rt::seedRandom(seed ? std::strtoull(seed, nullptr, 10) : 1);
   rt::scriptUse({});
@@ -411,19 +386,10 @@ bool lockGameFolder() {
 }
 
 [[noreturn]] void runtimeError(int number, const std::string& where) {
-  std::string msg = "Error " + std::to_string(number) + " at pgm-ctr:" + where;
+  std::string msg = rt::runtimeErrorText(number, where);
   std::fprintf(stderr, "%s\n", msg.c_str());
   std::fflush(stderr);
-  if (g.state) {
-    // On the page the player sees, white on black: a program often draws on
-    // a hidden page, and its palette may hide any colour.
-    if (!con().textMode) screen(visiblePage(), visiblePage());
-    palette(0, 0);
-    palette(15, 63);
-    color(15);
-    if (cursorCol() != 1) printLine();
-    print(msg);
-  }
+  if (g.state) rt::showRuntimeError(msg);
   rt::endRun(2);
 }
 
@@ -465,17 +431,13 @@ void waitFrame() {
   if (g.script) rt::scriptStep();
 }
 
-void waitFrames(int n) {
-  for (int i = 0; i < n; ++i) waitFrame();
-}
-
-int64_t frameCount() { return con().frames; }
 
 // ------------------------------------------------------------ runtime glue
 
 namespace rt {
 
 bool windowOpen() { return g.window; }
+void folderChanged() {}  // the rename and the folder's fsync have put it on the disk
 unsigned terminateSignals() { return unsigned(gTerminateSignals); }
 bool scripted() { return g.script; }
 int consoleFd() { return g.fd; }

@@ -22,6 +22,14 @@ unsigned terminateSignals();
 // Ends this program with `status`. The top-level program writes the snapshot
 // "final" first when KX_SNAPDIR is set and shuts its window and sound down.
 [[noreturn]] void endRun(int status);
+// A new console: default palette, text at row 1, clock at 12:00:00.
+void initState(ConsoleState& s, bool virtualClock);
+// "Error N at pgm-ctr:WHERE", and shown on the visible page.
+std::string runtimeErrorText(int number, const std::string& where);
+void showRuntimeError(const std::string& msg);
+// The game folder changed (a save landed or a file was deleted): the
+// browser keeps the player's files; on Linux the disk already has them.
+void folderChanged();
 // ------------------------------------------------------------ clock.cpp
 int64_t monotonicNs();
 // Sleeps until CLOCK_MONOTONIC reaches `ns` (returns at once when late).
@@ -49,6 +57,8 @@ bool keyQueueEmpty();
 // Sleeps until CLOCK_MONOTONIC reaches `deadlineNs`, or (true) until a new
 // key is pushed by any program of the run: a child sees a window key at once.
 bool sleepUntilKey(int64_t deadlineNs);
+// Bumps the key counter and wakes whoever sleeps in sleepUntilKey().
+void wakeKeyWaiters();
 void setShift(int byte);
 
 // --------------------------------------------------------------- script.cpp

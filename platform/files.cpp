@@ -9,7 +9,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +19,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/console_runtime.h"
 #include "platform/numform.h"
 #include "platform/platform.h"
 
@@ -115,7 +115,7 @@ std::string randomSuffix() {
   }
   static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   uint8_t bytes[kTempSuffixLength];
-  if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != ssize_t(sizeof bytes)) {
+  if (::getentropy(bytes, sizeof bytes) != 0) {
     // No entropy yet: the name need not be secret, only new, and O_EXCL
     // makes sure of that.
     static uint64_t x = uint64_t(::getpid()) << 32 ^ uint64_t(std::time(nullptr));
@@ -213,7 +213,9 @@ bool commit(const std::string& tmp, const std::string& target) {
   removeStaleTemps(target);
   std::string dir, base;
   splitPath(target, dir, base);
-  return syncFolder(dir);
+  bool ok = syncFolder(dir);
+  rt::folderChanged();
+  return ok;
 }
 
 bool syncAndClose(std::FILE* f) {
@@ -285,7 +287,9 @@ long fileLength(const std::string& name) {
   return length;
 }
 
-void deleteFile(const std::string& name) { ::unlink(findFile(name).c_str()); }
+void deleteFile(const std::string& name) {
+  if (::unlink(findFile(name).c_str()) == 0) rt::folderChanged();
+}
 
 bool readBytes(const std::string& name, std::vector<uint8_t>& out) {
   std::string data;

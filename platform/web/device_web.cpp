@@ -1,0 +1,82 @@
+// The canvas, the keys and the sound of the page, as the console's device.
+// The page draws the visible page through the palette; only a picture that
+// changed is sent. Keys come as the page took them, sound events go to the
+// page's mixer as the programs make them.
+#include <cstring>
+#include <string>
+
+#include "platform/console_runtime.h"
+#include "platform/console_state.h"
+#include "platform/platform.h"
+#include "platform/web/web.h"
+
+namespace kx::rt {
+namespace {
+
+struct Shown {
+  uint8_t pixels[kScreenH][kScreenW];
+  uint8_t palette[16];
+  bool valid = false;
+};
+Shown shown;
+
+bool start(std::string& why) {
+  if (kxweb_canvas()) return true;
+  why = "the page has no canvas";
+  return false;
+}
+
+void stop() {}
+
+void pump() {
+  if (scripted()) return;
+  uint8_t key[8];
+  for (;;) {
+    std::memset(key, 0, sizeof key);
+    int n = kxweb_next_key(key);
+    if (n <= 0) break;
+    const bool repeat = key[7] != 0;
+    std::string bytes(reinterpret_cast<const char*>(key), size_t(n));
+    if (key[6]) bytes = cp437(bytes);
+    for (size_t i = 0; key[6] && i < bytes.size(); ++i)
+      if (uint8_t(bytes[i]) >= 32) pushKey(bytes.substr(i, 1), repeat);
+    if (!key[6]) pushKey(bytes, repeat);
+  }
+  setShift(kxweb_shift());
+}
+
+void present(bool force) {
+  ConsoleState& s = con();
+  const uint8_t* px = &s.pixels[s.visiblePage & 1][0][0];
+  if (!force && shown.valid && std::memcmp(shown.pixels, px, sizeof shown.pixels) == 0 &&
+      std::memcmp(shown.palette, s.palette, sizeof shown.palette) == 0)
+    return;
+  std::memcpy(shown.pixels, px, sizeof shown.pixels);
+  std::memcpy(shown.palette, s.palette, sizeof shown.palette);
+  shown.valid = true;
+  kxweb_present(px, s.palette);
+}
+
+bool shot(const std::string&) { return false; }
+int eventFd() { return -1; }
+
+// The page starts its mixer on the first key, as browsers require.
+void audioOn() { con().audioOpen = 1; }
+void audioOff() {}
+
+void drain() {
+  ConsoleState& s = con();
+  uint32_t tail = s.soundTail.load();
+  const uint32_t head = s.soundHead.load();
+  for (; tail != head; ++tail) {
+    const SoundEvent& e = s.sound[tail % kSoundQueueSize];
+    kxweb_sound(int(e.kind), e.hz, e.ticks, e.reg, e.value);
+  }
+  s.soundTail.store(tail);
+}
+
+const Device kCanvas{start, stop, pump, present, shot, eventFd, audioOn, audioOff, drain};
+const bool kInstalled = installDevice(&kCanvas);
+
+}  // namespace
+}  // namespace kx::rt

@@ -1,0 +1,25 @@
+// The console's calls into the page (kxhost.js sets globalThis.kxHost before
+// any program starts). The three that wait suspend the program (Asyncify)
+// until the page resumes it.
+mergeInto(LibraryManager.library, {
+  kxweb_take_state: function (ptr, size) { return kxHost.takeState(Module, ptr, size); },
+  kxweb_leave: function (ptr, size) { kxHost.leave(Module, ptr, size); },
+  kxweb_canvas: function () { return kxHost.hasCanvas() ? 1 : 0; },
+  kxweb_present: function (page, palette) { kxHost.present(HEAPU8, page, palette); },
+  kxweb_next_key: function (out) { return kxHost.nextKey(HEAPU8, out); },
+  kxweb_shift: function () { return kxHost.shiftState(); },
+  kxweb_sound: function (kind, hz, ticks, reg, value) { kxHost.sound(kind, hz, ticks, reg, value); },
+  kxweb_snapshot: function (name, text, length, page0, page1) {
+    kxHost.snapshot(UTF8ToString(name), HEAPU8.slice(text, text + length),
+                    HEAPU8.slice(page0, page0 + 640 * 350), HEAPU8.slice(page1, page1 + 640 * 350));
+  },
+  kxweb_folder_changed: function () { kxHost.folderChanged(Module); },
+  kxweb_should_yield: function () { return kxHost.shouldYield() ? 1 : 0; },
+  kxweb_yield: function () { return Asyncify.handleAsync(function () { return kxHost.yieldTurn(); }); },
+  kxweb_wait: function (ms) { return Asyncify.handleAsync(function () { return kxHost.wait(ms); }); },
+  kxweb_run_child: function (name, tail, ptr, size) {
+    return Asyncify.handleAsync(function () {
+      return kxHost.runChild(Module, UTF8ToString(name), UTF8ToString(tail), ptr, size);
+    });
+  },
+});
