@@ -6,6 +6,9 @@
 // the browser runs) until its time or a key; on the virtual clock none
 // sleeps, but the program gives the browser a turn every few milliseconds
 // so the page stays alive.
+#include <emscripten.h>
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -96,6 +99,9 @@ void attachConsole(ConsoleState* state) {
 }
 
 void consoleStart(int argc, char** argv) {
+  // The browser's file system starts with every permission masked off: new
+  // files would be unreadable. A user's usual mask instead.
+  umask(022);
   joinTail(argc, argv);
   g.state = &gConsole;
   g.topLevel = !takeParentConsole();
@@ -201,7 +207,9 @@ bool sleepUntilKey(int64_t deadlineNs) {
   }
   g.ending = true;
   leaveConsole();
-  std::exit(status);
+  // Ends the module even while the page keeps it alive between frames.
+  emscripten_force_exit(status);
+  std::abort();
 }
 
 }  // namespace rt

@@ -36,6 +36,10 @@ set(KX_WEB_LINK
   "-sEXPORTED_RUNTIME_METHODS=['FS','ENV']"
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sTOTAL_STACK=1048576
   --js-library ${P}/web/library_kx.js)
+option(KX_WEB_DEBUG "Emscripten's run-time checks and names in the modules" OFF)
+if(KX_WEB_DEBUG)
+  list(APPEND KX_WEB_LINK -sASSERTIONS=2 -g2)
+endif()
 
 function(kx_web_program name)
   add_executable(${name} ${ARGN})

@@ -1,0 +1,154 @@
+// The player's files in this browser, and the zip they download as.
+//
+// The files live in IndexedDB as one record: every save replaces the whole
+// set in one transaction, which commits whole or not at all, so a closed
+// tab or a crash mid-save never leaves half a file.
+
+const DB_NAME = 'kx-bowls';
+const STORE = 'folder';
+const KEY = 'player-files';
+
+function request(r) {
+  return new Promise((resolve, reject) => {
+    r.onsuccess = () => resolve(r.result);
+    r.onerror = () => reject(r.error);
+  });
+}
+
+export class FolderStore {
+  constructor(name = DB_NAME) {
+    this.name = name;
+    this.db = null;
+  }
+
+  async open() {
+    if (this.db) return this.db;
+    if (typeof indexedDB === 'undefined') throw new Error('this browser keeps no files (no IndexedDB)');
+    const r = indexedDB.open(this.name, 1);
+    r.onupgradeneeded = () => r.result.createObjectStore(STORE);
+    this.db = await request(r);
+    return this.db;
+  }
+
+  async transaction(mode, work) {
+    const db = await this.open();
+    const tx = db.transaction(STORE, mode);
+    const result = work(tx.objectStore(STORE));
+    await new Promise((resolve, reject) => {
+      tx.oncomplete = resolve;
+      tx.onerror = () => reject(tx.error);
+      tx.onabort = () => reject(tx.error || new Error('the save was abandoned'));
+    });
+    return result;
+  }
+
+  // Map name -> Uint8Array (or null: a shipped file the game removed).
+  async load() {
+    let stored;
+    try {
+      const db = await this.open();
+      stored = await request(db.transaction(STORE, 'readonly').objectStore(STORE).get(KEY));
+    } catch (e) {
+      console.warn('the stored files could not be read:', e);
+      return new Map();
+    }
+    const out = new Map();
+    if (!stored || typeof stored !== 'object') return out;
+    for (const [name, data] of Object.entries(stored)) {
+      if (!validName(name)) continue;
+      if (data === null) out.set(name, null);
+      else if (data instanceof Uint8Array) out.set(name, data);
+      else if (data instanceof ArrayBuffer) out.set(name, new Uint8Array(data));
+    }
+    return out;
+  }
+
+  save(files) {
+    const record = {};
+    for (const [name, data] of files) record[name] = data === null ? null : data.slice();
+    return this.transaction('readwrite', (store) => store.put(record, KEY));
+  }
+
+  clear() {
+    return this.transaction('readwrite', (store) => store.delete(KEY)).catch((e) => {
+      console.warn('the stored files could not be cleared:', e);
+    });
+  }
+}
+
+// A plain file name of the game folder: no folders, nothing hidden.
+export function validName(name) {
+  return typeof name === 'string' && name.length > 0 && name.length <= 64 &&
+         !/[\/\\\0]/.test(name) && name !== '.' && name !== '..';
+}
+
+// ----------------------------------------------------------------- zip
+
+const CRC_TABLE = (() => {
+  const t = new Uint32Array(256);
+  for (let n = 0; n < 256; ++n) {
+    let c = n;
+    for (let k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320 ^ (c >>> 1) : c >>> 1;
+    t[n] = c >>> 0;
+  }
+  return t;
+})();
+
+export function crc32(bytes) {
+  let c = 0xFFFFFFFF;
+  for (let i = 0; i < bytes.length; ++i) c = CRC_TABLE[(c ^ bytes[i]) & 0xFF] ^ (c >>> 8);
+  return (c ^ 0xFFFFFFFF) >>> 0;
+}
+
+// A zip of [name, Uint8Array] pairs, stored as they are (no compression:
+// the files are a few kilobytes).
+export function zipFiles(files, when = new Date()) {
+  const enc = new TextEncoder();
+  const time = (when.getHours() << 11) | (when.getMinutes() << 5) | (when.getSeconds() >> 1);
+  const date = ((when.getFullYear() - 1980) << 9) | ((when.getMonth() + 1) << 5) | when.getDate();
+  const parts = [];
+  const central = [];
+  let offset = 0;
+  for (const [name, data] of files) {
+    const n = enc.encode(name);
+    const crc = crc32(data);
+    const local = new DataView(new ArrayBuffer(30));
+    local.setUint32(0, 0x04034b50, true);
+    local.setUint16(4, 20, true);
+    local.setUint16(10, time, true);
+    local.setUint16(12, date, true);
+    local.setUint32(14, crc, true);
+    local.setUint32(18, data.length, true);
+    local.setUint32(22, data.length, true);
+    local.setUint16(26, n.length, true);
+    parts.push(new Uint8Array(local.buffer), n, data);
+    const dir = new DataView(new ArrayBuffer(46));
+    dir.setUint32(0, 0x02014b50, true);
+    dir.setUint16(4, 20, true);
+    dir.setUint16(6, 20, true);
+    dir.setUint16(12, time, true);
+    dir.setUint16(14, date, true);
+    dir.setUint32(16, crc, true);
+    dir.setUint32(20, data.length, true);
+    dir.setUint32(24, data.length, true);
+    dir.setUint16(28, n.length, true);
+    dir.setUint32(42, offset, true);
+    central.push(new Uint8Array(dir.buffer), n);
+    offset += 30 + n.length + data.length;
+  }
+  const dirSize = central.reduce((s, p) => s + p.length, 0);
+  const end = new DataView(new ArrayBuffer(22));
+  end.setUint32(0, 0x06054b50, true);
+  end.setUint16(8, files.length, true);
+  end.setUint16(10, files.length, true);
+  end.setUint32(12, dirSize, true);
+  end.setUint32(16, offset, true);
+  const all = [...parts, ...central, new Uint8Array(end.buffer)];
+  const out = new Uint8Array(all.reduce((s, p) => s + p.length, 0));
+  let at = 0;
+  for (const p of all) {
+    out.set(p, at);
+    at += p.length;
+  }
+  return out;
+}

@@ -1,0 +1,704 @@
+// The page's side of the console: it keeps the game folder (the shipped
+// files, with the player's own files from IndexedDB over them), runs the
+// programs' modules one inside another, draws the canvas, takes the keys,
+// feeds the mixer, and offers window.kxAutomation for scripted runs.
+//
+// The query stands in for the environment of the Linux build:
+//   video=none  clock=virtual|real  seed=N  date=mm-dd-yyyy  clockstart=hh:mm:ss
+//   keys=PATH (a key script on this origin)  fresh=1  program=NAME
+
+import { FolderStore, zipFiles } from './kxfiles.js';
+
+const W = 640;
+const H = 350;
+const PROGRAMS = ['kxbowls', 'kxlearn', 'kxmenu', 'kxhelp', 'kxloader', 'kxdetail'];
+const GAME = '/game';
+const KEYS_PATH = '/kx/keys.txt';
+const SOUND_LOG = '/dev/kxsound';
+// How long a program on the virtual clock runs before it gives the browser a turn.
+const TURN_MS = 12;
+
+// ------------------------------------------------------------ the query
+
+function readQuery(search) {
+  const q = new URLSearchParams(search);
+  const env = { KX_VIDEO: q.get('video') === 'none' ? 'none' : 'window', KX_SOUNDLOG: SOUND_LOG };
+  const pass = { clock: 'KX_CLOCK', seed: 'KX_SEED', date: 'KX_DATE', clockstart: 'KX_CLOCK_START' };
+  for (const [key, name] of Object.entries(pass)) if (q.has(key)) env[name] = q.get(key);
+  const keys = q.get('keys');
+  if (keys) env.KX_KEYS = KEYS_PATH;
+  return { env, keys, fresh: q.get('fresh') === '1', program: (q.get('program') || 'kxbowls').toLowerCase() };
+}
+
+// A key script comes only from this page's own origin.
+function sameOriginUrl(path) {
+  const url = new URL(path, location.href);
+  if (url.origin !== location.origin) throw new Error(`the key script ${path} is not on this site`);
+  return url;
+}
+
+// --------------------------------------------------------------- colours
+
+function egaRgba(c) {
+  const bit = (b) => (c >> b) & 1;
+  const r = 85 * (2 * bit(2) + bit(5));
+  const g = 85 * (2 * bit(1) + bit(4));
+  const b = 85 * (2 * bit(0) + bit(3));
+  return (255 << 24 | b << 16 | g << 8 | r) >>> 0;  // little-endian RGBA
+}
+
+// ------------------------------------------------------------------ keys
+
+const SCAN = {
+  ArrowUp: 72, ArrowDown: 80, ArrowLeft: 75, ArrowRight: 77, Home: 71, End: 79,
+  PageUp: 73, PageDown: 81, Insert: 82, Delete: 83,
+};
+const PLAIN = { Enter: 13, Escape: 27, Tab: 9, Backspace: 8 };
+
+// The bytes of a browser key as the PC keyboard gives them; null for keys
+// the programs never see.
+function keyBytes(e) {
+  if (e.ctrlKey || e.altKey || e.metaKey) return null;
+  if (e.key in PLAIN) return { bytes: [PLAIN[e.key]], text: false };
+  if (e.key in SCAN) return { bytes: [0, SCAN[e.key]], text: false };
+  const f = /^F([0-9]+)$/.exec(e.key);
+  if (f) {
+    const n = Number(f[1]);
+    if (n >= 1 && n <= 10) return { bytes: [0, 58 + n], text: false };
+    return null;
+  }
+  if (e.key === ' ') return { bytes: [32], text: false };
+  if ([...e.key].length === 1) return { bytes: [...new TextEncoder().encode(e.key)], text: true };
+  return null;
+}
+
+// ---------------------------------------------------------------- the host
+
+class Host {
+  constructor(options) {
+    this.options = options;
+    this.video = options.env.KX_VIDEO !== 'none';
+    this.shipped = new Map();
+    this.folder = new Map();    // name -> Uint8Array, the folder as the programs see it
+    this.version = new Map();   // name -> change count, to hand a module only what changed
+    this.changes = 0;
+    this.store = new FolderStore();
+    this.saving = Promise.resolve();
+    this.saveError = null;
+    this.stack = [];            // the running programs, the innermost last
+    this.pending = null;        // a child's console on its way in
+    this.keys = [];
+    this.shift = 0;
+    this.insertOn = false;
+    this.rightShift = false;
+    this.leftShift = false;
+    this.keyWaiter = null;
+    this.snaps = {};
+    this.soundText = [];
+    this.lastTurn = performance.now();
+    this.factories = {};
+    this.compiled = {};
+    this.audio = null;
+    this.stats = { frames: 0, busyMs: 0, worstMs: 0, presents: 0, presentMs: 0 };
+    this.resumedAt = performance.now();
+    this.keyScript = null;
+  }
+
+  // ------------------------------------------------------------ folder
+
+  async loadFolder(fetchImpl = fetch) {
+    const response = await fetchImpl('shipped.bin');
+    if (!response.ok) throw new Error('the shipped files could not be loaded');
+    let bytes = new Uint8Array(await response.arrayBuffer());
+    for (const [name, data] of unpackFiles(bytes)) {
+      this.shipped.set(name, data);
+      this.setFile(name, data);
+    }
+    if (this.options.fresh) await this.store.clear();
+    const own = await this.store.load();
+    for (const [name, data] of own) {
+      if (data === null) this.deleteName(name);
+      else this.setFile(name, data);
+    }
+  }
+
+  setFile(name, data) {
+    this.folder.set(name, data);
+    this.version.set(name, ++this.changes);
+  }
+
+  deleteName(name) {
+    if (this.folder.delete(name)) this.version.delete(name);
+  }
+
+  // What differs from the shipped files: the player's own (a shipped file
+  // the programs deleted is kept as null).
+  playerFiles() {
+    const own = new Map();
+    for (const [name, data] of this.folder) {
+      const was = this.shipped.get(name);
+      if (!was || !sameBytes(was, data)) own.set(name, data);
+    }
+    for (const name of this.shipped.keys()) if (!this.folder.has(name)) own.set(name, null);
+    return own;
+  }
+
+  // One write of the whole set: IndexedDB commits it whole or not at all.
+  persist() {
+    const own = this.playerFiles();
+    this.saving = this.saving.then(() => this.store.save(own)).then(
+      () => { this.saveError = null; },
+      (e) => { this.saveError = e; this.say(`Your files could not be kept in this browser: ${e.message || e}`); });
+    return this.saving;
+  }
+
+  // A module's folder into ours: the files it wrote, and the ones it removed.
+  syncOut(rec) {
+    const FS = rec.mod && rec.mod.FS;
+    if (!FS || rec.gone) return false;
+    let changed = false;
+    const seen = new Set();
+    let names = [];
+    try { names = FS.readdir(GAME); } catch (e) { return false; }
+    for (const name of names) {
+      if (name === '.' || name === '..') continue;
+      const path = `${GAME}/${name}`;
+      let st;
+      try { st = FS.stat(path); } catch (e) { continue; }
+      if (!FS.isFile(st.mode)) continue;
+      seen.add(name);
+      const mark = rec.known.get(name);
+      const stamp = st.mtime.getTime() + ':' + st.size;
+      if (mark && mark.stamp === stamp && mark.version === this.version.get(name)) continue;
+      const data = FS.readFile(path);
+      const ours = this.folder.get(name);
+      if (!ours || !sameBytes(ours, data)) {
+        this.setFile(name, data);
+        changed = true;
+      }
+      rec.known.set(name, { stamp, version: this.version.get(name) });
+    }
+    for (const name of [...rec.known.keys()]) {
+      if (seen.has(name)) continue;
+      rec.known.delete(name);
+      if (this.folder.has(name)) {
+        this.deleteName(name);
+        changed = true;
+      }
+    }
+    return changed;
+  }
+
+  // Ours into a module's folder: what changed since it last looked.
+  syncIn(rec) {
+    const FS = rec.mod.FS;
+    for (const [name, data] of this.folder) {
+      const mark = rec.known.get(name);
+      if (mark && mark.version === this.version.get(name)) continue;
+      const path = `${GAME}/${name}`;
+      FS.writeFile(path, data);
+      const st = FS.stat(path);
+      rec.known.set(name, { stamp: st.mtime.getTime() + ':' + st.size, version: this.version.get(name) });
+    }
+    for (const name of [...rec.known.keys()]) {
+      if (this.folder.has(name)) continue;
+      try { FS.unlink(`${GAME}/${name}`); } catch (e) { /* already gone */ }
+      rec.known.delete(name);
+    }
+  }
+
+  current() { return this.stack[this.stack.length - 1]; }
+
+  folderChanged(mod) {
+    const rec = this.stack.find((r) => r.mod === mod);
+    if (rec && this.syncOut(rec)) this.persist();
+  }
+
+  // The folder as the programs see it now.
+  files() {
+    const rec = this.current();
+    if (rec) this.syncOut(rec);
+    const out = {};
+    for (const [name, data] of this.folder) out[name] = data.slice();
+    return out;
+  }
+
+  // A kx-world.inf from the player's disk: into the folder (under the name
+  // a file of that name already has, as the programs match names in any
+  // case), into the running program's folder, and kept.
+  importFile(wanted, data) {
+    const lower = wanted.toLowerCase();
+    let name = wanted;
+    for (const have of this.folder.keys()) if (have.toLowerCase() === lower) name = have;
+    this.setFile(name, data);
+    const rec = this.current();
+    if (rec && rec.mod.FS) this.syncIn(rec);
+    return this.persist().then(() => name);
+  }
+
+  // ------------------------------------------------------------- modules
+
+  loadScript(src) {
+    return new Promise((resolve, reject) => {
+      const s = document.createElement('script');
+      s.src = src;
+      s.onload = resolve;
+      s.onerror = () => reject(new Error(`${src} could not be loaded`));
+      document.head.appendChild(s);
+    });
+  }
+
+  async factory(name) {
+    if (!this.factories[name]) {
+      this.factories[name] = this.loadScript(`${name}.js`).then(() => window[`create_${name}`]);
+      this.compiled[name] = WebAssembly.compileStreaming(fetch(`${name}.wasm`));
+    }
+    const create = await this.factories[name];
+    const wasm = await this.compiled[name];
+    return { create, wasm };
+  }
+
+  // Fetches and compiles the companions while the game starts, so that
+  // the first F1 or F2 does not wait for the network.
+  prefetch() {
+    for (const name of PROGRAMS) this.factory(name).catch(() => {});
+  }
+
+  // Runs one program to its end: { status, state }.
+  async run(name, tail, parentState) {
+    const { create, wasm } = await this.factory(name);
+    return new Promise((resolve) => {
+      const rec = { name, parentState, state: null, statePtr: 0, stateSize: 0, mod: null,
+                    known: new Map(), ended: false, gone: false };
+      const finish = (status) => {
+        if (rec.ended) return;
+        rec.ended = true;
+        if (!rec.state && rec.statePtr && rec.mod.HEAPU8) {
+          rec.state = rec.mod.HEAPU8.slice(rec.statePtr, rec.statePtr + rec.stateSize);
+        }
+        if (this.syncOut(rec)) this.persist();
+        rec.gone = true;
+        const at = this.stack.indexOf(rec);
+        if (at >= 0) this.stack.splice(at, 1);
+        resolve({ status, state: rec.state });
+      };
+      const mod = {
+        arguments: tail ? [tail] : [],
+        thisProgram: name,
+        print: (t) => console.log(`${name}: ${t}`),
+        printErr: (t) => this.programError(name, t),
+        instantiateWasm: (imports, receive) => {
+          WebAssembly.instantiate(wasm, imports).then((inst) => receive(inst),
+            (e) => { this.programError(name, String(e)); finish(134); });
+          return {};
+        },
+        preRun: [() => this.prepare(rec)],
+        onExit: (status) => finish(status),
+        onAbort: (what) => { this.programError(name, `stopped: ${what}`); finish(134); },
+      };
+      rec.mod = mod;
+      this.stack.push(rec);
+      try {
+        create(mod).catch(() => finish(134));
+      } catch (e) {
+        this.programError(name, String(e));
+        finish(134);
+      }
+    });
+  }
+
+  // Before main(): the environment, the folder, the key script and the sound log.
+  prepare(rec) {
+    const { FS, ENV } = rec.mod;
+    Object.assign(ENV, this.options.env);
+    FS.mkdir(GAME);
+    FS.mkdir('/kx');
+    if (this.keyScript) FS.writeFile(KEYS_PATH, this.keyScript);
+    const dev = FS.makedev(64, 0);
+    FS.registerDevice(dev, {
+      open() {}, close() {}, read() { return 0; }, llseek() { return 0; },
+      write: (stream, buffer, offset, length) => {
+        this.soundText.push(new TextDecoder().decode(buffer.subarray(offset, offset + length)));
+        return length;
+      },
+    });
+    FS.mkdev(SOUND_LOG, dev);
+    this.syncIn(rec);
+    FS.chdir(GAME);
+  }
+
+  async runChild(mod, name, tail, ptr, size) {
+    const parent = this.stack.find((r) => r.mod === mod);
+    if (!PROGRAMS.includes(name) || !parent) return -1;
+    this.busyEnd();
+    if (this.syncOut(parent)) this.persist();
+    let result;
+    try {
+      result = await this.run(name, tail, mod.HEAPU8.slice(ptr, ptr + size));
+    } catch (e) {
+      this.programError(name, String(e));
+      this.busyStart();
+      return -1;
+    }
+    if (result.state && result.state.length === size) mod.HEAPU8.set(result.state, ptr);
+    this.syncIn(parent);
+    this.busyStart();
+    return result.status;
+  }
+
+  takeState(mod, ptr, size) {
+    const rec = this.stack.find((r) => r.mod === mod);
+    if (!rec) return 0;
+    rec.statePtr = ptr;
+    rec.stateSize = size;
+    if (!rec.parentState || rec.parentState.length !== size) return 0;
+    mod.HEAPU8.set(rec.parentState, ptr);
+    return 1;
+  }
+
+  leave(mod, ptr, size) {
+    const rec = this.stack.find((r) => r.mod === mod);
+    if (rec) rec.state = mod.HEAPU8.slice(ptr, ptr + size);
+  }
+
+  programError(name, text) {
+    console.warn(`${name}: ${text}`);
+    if (/^Error \d+ at /.test(text) || /stopped/.test(text)) this.say(`${name}: ${text}`);
+  }
+
+  say(text) {
+    const line = document.getElementById('status');
+    if (line) line.textContent = text;
+  }
+
+  // --------------------------------------------------------------- time
+
+  busyStart() { this.resumedAt = performance.now(); }
+
+  busyEnd() {
+    const spent = performance.now() - this.resumedAt;
+    this.stats.busyMs += spent;
+    this.stats.frames += 1;
+    if (spent > this.stats.worstMs) this.stats.worstMs = spent;
+    return spent;
+  }
+
+  shouldYield() { return performance.now() - this.lastTurn >= TURN_MS; }
+
+  yieldTurn() {
+    this.busyEnd();
+    return new Promise((resolve) => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => {
+        this.lastTurn = performance.now();
+        this.busyStart();
+        resolve(0);
+      };
+      channel.port2.postMessage(0);
+    });
+  }
+
+  wait(ms) {
+    this.busyEnd();
+    if (this.keys.length > 0) {  // a key came while the program ran: take it now
+      this.busyStart();
+      return Promise.resolve(1);
+    }
+    return new Promise((resolve) => {
+      const done = (key) => {
+        clearTimeout(timer);
+        this.keyWaiter = null;
+        this.lastTurn = performance.now();
+        this.busyStart();
+        resolve(key ? 1 : 0);
+      };
+      const timer = setTimeout(() => done(false), Math.max(0, ms));
+      this.keyWaiter = () => done(true);
+    });
+  }
+
+  // ------------------------------------------------------------ picture
+
+  hasCanvas() { return this.video && !!this.canvas; }
+
+  attachCanvas(canvas) {
+    this.canvas = canvas;
+    this.page = document.createElement('canvas');
+    this.page.width = W;
+    this.page.height = H;
+    this.pageCtx = this.page.getContext('2d');
+    this.image = this.pageCtx.createImageData(W, H);
+    this.pixels = new Uint32Array(this.image.data.buffer);
+    this.ctx = canvas.getContext('2d', { alpha: false });
+    this.fit();
+    window.addEventListener('resize', () => this.fit());
+  }
+
+  // The picture at 4:3 as large as the window allows. The canvas holds it
+  // at whole multiples of the screen's pixels (every pixel a solid block),
+  // which the browser then scales smoothly to the size shown: sharp, with
+  // no pixel wider than its neighbours.
+  fit() {
+    const box = this.canvas.parentElement.getBoundingClientRect();
+    let h = Math.min(box.height || window.innerHeight, (box.width || window.innerWidth) * 3 / 4);
+    h = Math.max(240, Math.floor(h));
+    const w = Math.floor(h * 4 / 3);
+    this.canvas.style.width = `${w}px`;
+    this.canvas.style.height = `${h}px`;
+    const dpr = window.devicePixelRatio || 1;
+    const sx = Math.max(1, Math.ceil(w * dpr / W));
+    const sy = Math.max(1, Math.ceil(h * dpr / H));
+    if (this.canvas.width !== W * sx || this.canvas.height !== H * sy) {
+      this.canvas.width = W * sx;
+      this.canvas.height = H * sy;
+    }
+    this.blit();
+  }
+
+  blit() {
+    if (!this.ctx) return;
+    this.ctx.imageSmoothingEnabled = false;
+    this.ctx.drawImage(this.page, 0, 0, this.canvas.width, this.canvas.height);
+  }
+
+  present(heap, pagePtr, palettePtr) {
+    if (!this.canvas) return;
+    const t0 = performance.now();
+    const lut = new Uint32Array(16);
+    for (let i = 0; i < 16; ++i) lut[i] = egaRgba(heap[palettePtr + i] & 63);
+    const px = this.pixels;
+    const src = heap.subarray(pagePtr, pagePtr + W * H);
+    for (let i = 0; i < W * H; ++i) px[i] = lut[src[i] & 15];
+    this.pageCtx.putImageData(this.image, 0, 0);
+    this.blit();
+    this.stats.presents += 1;
+    this.stats.presentMs += performance.now() - t0;
+  }
+
+  // --------------------------------------------------------------- keys
+
+  keyDown(e) {
+    if (e.target && /^(INPUT|BUTTON|SELECT|TEXTAREA|A)$/.test(e.target.tagName)) return;
+    this.startAudio();
+    if ((e.key === 'F11') || (e.key === 'Enter' && e.altKey)) {
+      e.preventDefault();
+      if (!e.repeat) this.toggleFullScreen();
+      return;
+    }
+    this.takeShift(e, true);
+    if (e.key === 'Insert' && !e.repeat) this.insertOn = !this.insertOn;
+    const k = keyBytes(e);
+    if (!k) return;
+    e.preventDefault();
+    if (this.keys.length < 64) this.keys.push({ bytes: k.bytes, text: k.text, repeat: e.repeat });
+    if (this.keyWaiter) this.keyWaiter();
+  }
+
+  keyUp(e) { this.takeShift(e, false); }
+
+  takeShift(e, down) {
+    if (e.code === 'ShiftRight') this.rightShift = down;
+    if (e.code === 'ShiftLeft') this.leftShift = down;
+    if (!e.shiftKey) this.rightShift = this.leftShift = false;
+    let b = 0;
+    if (this.rightShift) b |= 1;
+    if (this.leftShift || (e.shiftKey && !this.rightShift)) b |= 2;
+    if (e.ctrlKey) b |= 4;
+    if (e.altKey) b |= 8;
+    if (e.getModifierState && e.getModifierState('ScrollLock')) b |= 16;
+    if (e.getModifierState && e.getModifierState('NumLock')) b |= 32;
+    if (e.getModifierState && e.getModifierState('CapsLock')) b |= 64;
+    if (this.insertOn) b |= 128;
+    this.shift = b;
+  }
+
+  shiftState() { return this.shift; }
+
+  nextKey(heap, out) {
+    const k = this.keys.shift();
+    if (!k) return 0;
+    const n = Math.min(k.bytes.length, 6);
+    for (let i = 0; i < n; ++i) heap[out + i] = k.bytes[i];
+    heap[out + 6] = k.text ? 1 : 0;
+    heap[out + 7] = k.repeat ? 1 : 0;
+    return n;
+  }
+
+  toggleFullScreen() {
+    const box = this.canvas && this.canvas.parentElement;
+    if (!box) return;
+    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+    else if (box.requestFullscreen) box.requestFullscreen().catch(() => {});
+  }
+
+  // -------------------------------------------------------------- sound
+
+  startAudio() {
+    if (this.audio) this.audio.start();
+  }
+
+  sound(kind, hz, ticks, reg, value) {
+    if (this.audio) this.audio.event(kind, hz, ticks, reg, value);
+  }
+
+  soundLog() { return this.soundText.join(''); }
+
+  // ---------------------------------------------------------- snapshots
+
+  snapshot(name, text, page0, page1) {
+    for (const p of [page0, page1]) for (let i = 0; i < p.length; ++i) p[i] &= 15;
+    this.snaps[name] = { txt: new TextDecoder().decode(text), page0, page1 };
+  }
+
+  // --------------------------------------------------------------- start
+
+  async start() {
+    if (!PROGRAMS.includes(this.options.program)) {
+      throw new Error(`there is no program ${this.options.program}`);
+    }
+    if (this.options.keys) {
+      const response = await fetch(sameOriginUrl(this.options.keys));
+      if (!response.ok) throw new Error(`the key script ${this.options.keys} could not be loaded`);
+      this.keyScript = new Uint8Array(await response.arrayBuffer());
+    }
+    await this.loadFolder();
+    this.prefetch();
+    this.busyStart();
+    const result = await this.run(this.options.program, '', null);
+    await this.saving;
+    return result.status;
+  }
+}
+
+// -------------------------------------------------------------- helpers
+
+function sameBytes(a, b) {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; ++i) if (a[i] !== b[i]) return false;
+  return true;
+}
+
+// The shipped files as tools/web/pack.py writes them: "KXF1", a count, then
+// for each file its name's length, the name, its size and its bytes (all
+// numbers little-endian 32-bit).
+function unpackFiles(bytes) {
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  const magic = new TextDecoder().decode(bytes.subarray(0, 4));
+  if (magic !== 'KXF1') throw new Error('the shipped files are damaged');
+  const count = view.getUint32(4, true);
+  const out = [];
+  let at = 8;
+  for (let i = 0; i < count; ++i) {
+    const nameLength = view.getUint32(at, true);
+    const name = new TextDecoder().decode(bytes.subarray(at + 4, at + 4 + nameLength));
+    at += 4 + nameLength;
+    const size = view.getUint32(at, true);
+    out.push([name, bytes.slice(at + 4, at + 4 + size)]);
+    at += 4 + size;
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------- page
+
+function downloadFiles(host) {
+  const own = host.playerFiles();
+  const files = [];
+  for (const [name, data] of own) if (data) files.push([name, data]);
+  if (files.length === 0) {
+    host.say('Nothing of yours to download yet: your files appear once the game has saved something.');
+    return;
+  }
+  const blob = new Blob([zipFiles(files)], { type: 'application/zip' });
+  const a = document.createElement('a');
+  a.href = URL.createObjectURL(blob);
+  a.download = 'kx-bowls-files.zip';
+  document.body.appendChild(a);
+  a.click();
+  a.remove();
+  setTimeout(() => URL.revokeObjectURL(a.href), 10000);
+}
+
+const MAX_IMPORT = 1 << 20;
+
+async function importWorldFile(host, file) {
+  if (!file) return;
+  if (file.size > MAX_IMPORT) {
+    host.say(`${file.name} is too large for a world file (${file.size} bytes).`);
+    return;
+  }
+  const data = new Uint8Array(await file.arrayBuffer());
+  const name = await host.importFile('kx-world.inf', data);
+  host.say(`Imported ${file.name} as ${name} (${data.length} bytes).`);
+}
+
+function showEnd(status) {
+  const end = document.getElementById('ended');
+  if (!end) return;
+  const text = document.getElementById('ended-text');
+  if (text) text.textContent = status === 0 ? 'The game has ended; your settings are kept in this browser.'
+    : `The game stopped (status ${status}).`;
+  end.hidden = false;
+}
+
+// A module that has ended unwinds with an ExitStatus; when it ends inside a
+// resumed wait that arrives here as a rejection nobody handles.
+function quietExits(e) {
+  if (e.reason && e.reason.name === 'ExitStatus') e.preventDefault();
+}
+
+export async function startPage() {
+  window.addEventListener('unhandledrejection', quietExits);
+  const options = readQuery(location.search);
+  const host = new Host(options);
+  window.kxHost = host;
+  let resolveDone;
+  const done = new Promise((resolve) => { resolveDone = resolve; });
+  window.kxAutomation = {
+    done,
+    snapshots: () => ({ ...host.snaps }),
+    files: () => host.files(),
+    soundLog: () => host.soundLog(),
+    stats: () => ({ ...host.stats, msPerFrame: host.stats.frames ? host.stats.busyMs / host.stats.frames : 0,
+                    msPerPresent: host.stats.presents ? host.stats.presentMs / host.stats.presents : 0 }),
+  };
+  const canvas = document.getElementById('screen');
+  if (host.video && canvas) {
+    host.attachCanvas(canvas);
+    try {
+      const { KxAudio } = await import('./kxaudio.js');
+      host.audio = new KxAudio();
+    } catch (e) {
+      console.warn('no sound:', e);
+    }
+  } else if (canvas) {
+    canvas.hidden = true;
+  }
+  document.addEventListener('keydown', (e) => host.keyDown(e));
+  document.addEventListener('keyup', (e) => host.keyUp(e));
+  document.addEventListener('pointerdown', () => host.startAudio());
+  const download = document.getElementById('download');
+  if (download) download.addEventListener('click', () => downloadFiles(host));
+  const picker = document.getElementById('import');
+  if (picker) picker.addEventListener('change', () => {
+    importWorldFile(host, picker.files[0]).catch((e) => host.say(`Import failed: ${e.message || e}`));
+    picker.value = '';
+  });
+  const again = document.getElementById('again');
+  if (again) again.addEventListener('click', () => {
+    const q = new URLSearchParams(location.search);
+    q.delete('fresh');
+    location.search = q.toString();
+  });
+  let status;
+  try {
+    status = await host.start();
+  } catch (e) {
+    host.say(String(e.message || e));
+    console.error(e);
+    status = 1;
+  }
+  showEnd(status);
+  resolveDone(status);
+  return status;
+}
