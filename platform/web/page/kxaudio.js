@@ -55,13 +55,15 @@ export class KxAudio {
 
   connect() {
     try {
+      const held = this.batch;
+      this.batch = [];
       this.node = new AudioWorkletNode(this.context, 'kx-audio', {
         numberOfInputs: 0,
         numberOfOutputs: 1,
         outputChannelCount: [1],
+        processorOptions: { events: held },
       });
       this.node.connect(this.context.destination);
-      this.post();
     } catch (e) {
       this.fail();
     }
