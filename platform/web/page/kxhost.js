@@ -100,6 +100,7 @@ class Host {
     this.compiled = {};
     this.audio = null;
     this.stats = { frames: 0, busyMs: 0, worstMs: 0, presents: 0, presentMs: 0 };
+    this.recent = new Float32Array(4096);  // the last frames' main-thread times, ms
     this.resumedAt = performance.now();
     this.keyScript = null;
   }
@@ -377,10 +378,23 @@ class Host {
 
   busyEnd() {
     const spent = performance.now() - this.resumedAt;
+    this.recent[this.stats.frames % this.recent.length] = spent;
     this.stats.busyMs += spent;
     this.stats.frames += 1;
     if (spent > this.stats.worstMs) this.stats.worstMs = spent;
     return spent;
+  }
+
+  // Main-thread time per frame: what the programs and the drawing took
+  // between two turns of the browser, over the run and its last frames.
+  frameStats() {
+    const s = this.stats;
+    const n = Math.min(s.frames, this.recent.length);
+    const last = Array.from(this.recent.subarray(0, n)).sort((a, b) => a - b);
+    const at = (q) => (n ? last[Math.min(n - 1, Math.floor(q * n))] : 0);
+    return { ...s, msPerFrame: s.frames ? s.busyMs / s.frames : 0,
+             msPerPresent: s.presents ? s.presentMs / s.presents : 0,
+             recentFrames: n, p50: at(0.5), p95: at(0.95), p99: at(0.99), recentWorst: n ? last[n - 1] : 0 };
   }
 
   shouldYield() { return performance.now() - this.lastTurn >= TURN_MS; }
@@ -659,8 +673,8 @@ export async function startPage() {
     snapshots: () => ({ ...host.snaps }),
     files: () => host.files(),
     soundLog: () => host.soundLog(),
-    stats: () => ({ ...host.stats, msPerFrame: host.stats.frames ? host.stats.busyMs / host.stats.frames : 0,
-                    msPerPresent: host.stats.presents ? host.stats.presentMs / host.stats.presents : 0 }),
+    stats: () => host.frameStats(),
+    resetStats: () => { host.stats = { frames: 0, busyMs: 0, worstMs: 0, presents: 0, presentMs: 0 }; },
   };
   const canvas = document.getElementById('screen');
   if (host.video && canvas) {
