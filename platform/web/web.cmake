@@ -35,7 +35,7 @@ set(KX_WEB_LINK
   -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=262144
   "-sASYNCIFY_IMPORTS=['kxweb_yield','kxweb_wait','kxweb_run_child']"
   "-sEXPORTED_RUNTIME_METHODS=['FS','ENV']"
-  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sTOTAL_STACK=1048576
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=16777216 -sTOTAL_STACK=1048576
   --js-library ${P}/web/library_kx.js)
 option(KX_WEB_DEBUG "Emscripten's run-time checks and names in the modules" OFF)
 if(KX_WEB_DEBUG)

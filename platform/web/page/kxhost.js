@@ -101,6 +101,7 @@ class Host {
     this.audio = null;
     this.stats = { frames: 0, busyMs: 0, worstMs: 0, presents: 0, presentMs: 0 };
     this.recent = new Float32Array(4096);  // the last frames' main-thread times, ms
+    this.handOffs = [];  // each child run: its name, tail, whole time and time to its main()
     this.resumedAt = performance.now();
     this.keyScript = null;
   }
@@ -169,7 +170,7 @@ class Host {
       if (!FS.isFile(st.mode)) continue;
       seen.add(name);
       const mark = rec.known.get(name);
-      const stamp = st.mtime.getTime() + ':' + st.size;
+      const stamp = fileStamp(st);
       if (mark && mark.stamp === stamp && mark.version === this.version.get(name)) continue;
       const data = FS.readFile(path);
       const ours = this.folder.get(name);
@@ -199,7 +200,7 @@ class Host {
       const path = `${GAME}/${name}`;
       FS.writeFile(path, data);
       const st = FS.stat(path);
-      rec.known.set(name, { stamp: st.mtime.getTime() + ':' + st.size, version: this.version.get(name) });
+      rec.known.set(name, { stamp: fileStamp(st), version: this.version.get(name) });
     }
     for (const name of [...rec.known.keys()]) {
       if (this.folder.has(name)) continue;
@@ -269,7 +270,7 @@ class Host {
   async run(name, tail, parentState) {
     const { create, wasm } = await this.factory(name);
     return new Promise((resolve) => {
-      const rec = { name, parentState, state: null, statePtr: 0, stateSize: 0, mod: null,
+      const rec = { name, parentState, startAt: performance.now(), mainAt: 0, state: null, statePtr: 0, stateSize: 0, mod: null,
                     known: new Map(), ended: false, gone: false };
       const finish = (status) => {
         if (rec.ended) return;
@@ -281,7 +282,7 @@ class Host {
         rec.gone = true;
         const at = this.stack.indexOf(rec);
         if (at >= 0) this.stack.splice(at, 1);
-        resolve({ status, state: rec.state });
+        resolve({ status, state: rec.state, startMs: rec.mainAt - rec.startAt });
       };
       const mod = {
         arguments: tail ? [tail] : [],
@@ -334,8 +335,10 @@ class Host {
     this.busyEnd();
     if (this.syncOut(parent)) this.persist();
     let result;
+    const t0 = performance.now();
     try {
       result = await this.run(name, tail, mod.HEAPU8.slice(ptr, ptr + size));
+      this.handOffs.push({ name, tail, ms: performance.now() - t0, startMs: result.startMs });
     } catch (e) {
       this.programError(name, String(e));
       this.busyStart();
@@ -352,6 +355,7 @@ class Host {
     if (!rec) return 0;
     rec.statePtr = ptr;
     rec.stateSize = size;
+    rec.mainAt = performance.now();
     if (!rec.parentState || rec.parentState.length !== size) return 0;
     mod.HEAPU8.set(rec.parentState, ptr);
     return 1;
@@ -586,6 +590,13 @@ class Host {
 
 // -------------------------------------------------------------- helpers
 
+// A save lands through a new temporary file renamed over the old one, so a
+// saved file is a new node: its number tells a save even within the same
+// millisecond.
+function fileStamp(st) {
+  return `${st.ino}:${st.mtime.getTime()}:${st.size}`;
+}
+
 function sameBytes(a, b) {
   if (a.length !== b.length) return false;
   for (let i = 0; i < a.length; ++i) if (a[i] !== b[i]) return false;
@@ -661,6 +672,17 @@ function quietExits(e) {
   if (e.reason && e.reason.name === 'ExitStatus') e.preventDefault();
 }
 
+// A player's game runs in one tab of this site at a time, as one copy per
+// game folder on Linux: two would overwrite each other's saves. Scripted
+// runs (keys=...) are left to whoever drives them.
+async function oneTabAtATime(options, run) {
+  if (options.keys || !navigator.locks) return run();
+  return navigator.locks.request('kx-bowls-game', { ifAvailable: true }, (lock) => {
+    if (!lock) throw new Error('The game is already running in another tab of this browser.');
+    return run();
+  });
+}
+
 export async function startPage() {
   window.addEventListener('unhandledrejection', quietExits);
   const options = readQuery(location.search);
@@ -674,6 +696,7 @@ export async function startPage() {
     files: () => host.files(),
     soundLog: () => host.soundLog(),
     stats: () => host.frameStats(),
+    handOffs: () => host.handOffs.slice(),
     resetStats: () => { host.stats = { frames: 0, busyMs: 0, worstMs: 0, presents: 0, presentMs: 0 }; },
   };
   const canvas = document.getElementById('screen');
@@ -706,7 +729,7 @@ export async function startPage() {
   });
   let status;
   try {
-    status = await host.start();
+    status = await oneTabAtATime(options, () => host.start());
   } catch (e) {
     host.say(String(e.message || e));
     console.error(e);
