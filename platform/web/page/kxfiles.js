@@ -82,6 +82,34 @@ export function validName(name) {
          !/[\/\\\0]/.test(name) && name !== '.' && name !== '..';
 }
 
+// The shipped files as tools/web/pack.py writes them: "KXF1", a count, then
+// for each file its name's length, the name, its size and its bytes (all
+// numbers little-endian 32-bit).
+export function unpackFiles(bytes) {
+  const damaged = () => new Error('the shipped files are damaged');
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  const need = (at, n) => { if (at + n > bytes.length) throw damaged(); };
+  need(0, 8);
+  if (new TextDecoder().decode(bytes.subarray(0, 4)) !== 'KXF1') throw damaged();
+  const count = view.getUint32(4, true);
+  const out = [];
+  let at = 8;
+  for (let i = 0; i < count; ++i) {
+    need(at, 4);
+    const nameLength = view.getUint32(at, true);
+    need(at + 4, nameLength + 4);
+    const name = new TextDecoder().decode(bytes.subarray(at + 4, at + 4 + nameLength));
+    if (!validName(name)) throw damaged();
+    at += 4 + nameLength;
+    const size = view.getUint32(at, true);
+    need(at + 4, size);
+    out.push([name, bytes.slice(at + 4, at + 4 + size)]);
+    at += 4 + size;
+  }
+  if (at !== bytes.length) throw damaged();
+  return out;
+}
+
 // ----------------------------------------------------------------- zip
 
 const CRC_TABLE = (() => {

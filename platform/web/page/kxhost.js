@@ -7,7 +7,7 @@
 //   video=none  clock=virtual|real  seed=N  date=mm-dd-yyyy  clockstart=hh:mm:ss
 //   keys=PATH (a key script on this origin)  fresh=1  program=NAME
 
-import { FolderStore, zipFiles } from './kxfiles.js';
+import { FolderStore, unpackFiles, zipFiles } from './kxfiles.js';
 
 const W = 640;
 const H = 350;
@@ -603,26 +603,6 @@ function sameBytes(a, b) {
   return true;
 }
 
-// The shipped files as tools/web/pack.py writes them: "KXF1", a count, then
-// for each file its name's length, the name, its size and its bytes (all
-// numbers little-endian 32-bit).
-function unpackFiles(bytes) {
-  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
-  const magic = new TextDecoder().decode(bytes.subarray(0, 4));
-  if (magic !== 'KXF1') throw new Error('the shipped files are damaged');
-  const count = view.getUint32(4, true);
-  const out = [];
-  let at = 8;
-  for (let i = 0; i < count; ++i) {
-    const nameLength = view.getUint32(at, true);
-    const name = new TextDecoder().decode(bytes.subarray(at + 4, at + 4 + nameLength));
-    at += 4 + nameLength;
-    const size = view.getUint32(at, true);
-    out.push([name, bytes.slice(at + 4, at + 4 + size)]);
-    at += 4 + size;
-  }
-  return out;
-}
 
 // ---------------------------------------------------------------- page
 
