@@ -292,16 +292,6 @@ void atExit() {
   }
 }
 
-void joinTail(int argc, char** argv) {
-  g.tail.clear();
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) g.tail += ' ';
-    g.tail += argv[i];
-  }
-  size_t first = g.tail.find_first_not_of(' ');
-  g.tail.erase(0, first == std::string::npos ? g.tail.size() : first);
-}
-
 }  // namespace
 
 // ------------------------------------------------------------------ lifetime
@@ -318,7 +308,7 @@ void attachConsole(ConsoleState* state) {
 }
 
 void consoleStart(int argc, char** argv) {
-  joinTail(argc, argv);
+  g.tail = rt::commandTailOf(argc, argv);
   if (!attachParent()) createConsole();
   rt::seedRandomFromEnvironment();
   if (const char* log = std::getenv("KX_SOUNDLOG"); log && *log) rt::soundLogOpen(log);

@@ -42,6 +42,17 @@ void initState(ConsoleState& s, bool virtualClock) {
   s.audioOpen = 0;
 }
 
+std::string commandTailOf(int argc, char** argv) {
+  std::string tail;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) tail += ' ';
+    tail += argv[i];
+  }
+  size_t first = tail.find_first_not_of(' ');
+  tail.erase(0, first == std::string::npos ? tail.size() : first);
+  return tail;
+}
+
 std::string runtimeErrorText(int number, const std::string& where) {
   return "Error " + std::to_string(number) + " at pgm-ctr:" + where;
 }

@@ -24,6 +24,8 @@ unsigned terminateSignals();
 [[noreturn]] void endRun(int status);
 // A new console: default palette, text at row 1, clock at 12:00:00.
 void initState(ConsoleState& s, bool virtualClock);
+// The arguments joined by single blanks, leading blanks removed.
+std::string commandTailOf(int argc, char** argv);
 // "Error N at pgm-ctr:WHERE", and shown on the visible page.
 std::string runtimeErrorText(int number, const std::string& where);
 void showRuntimeError(const std::string& msg);

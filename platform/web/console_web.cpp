@@ -37,16 +37,6 @@ ConsoleState gConsole;
 
 constexpr int64_t kKeyLeadNs = 2 * rt::kFrameNs;
 
-void joinTail(int argc, char** argv) {
-  g.tail.clear();
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) g.tail += ' ';
-    g.tail += argv[i];
-  }
-  size_t first = g.tail.find_first_not_of(' ');
-  g.tail.erase(0, first == std::string::npos ? g.tail.size() : first);
-}
-
 void leaveConsole() {
   if (g.left) return;
   g.left = true;
@@ -102,7 +92,7 @@ void consoleStart(int argc, char** argv) {
   // The browser's file system starts with every permission masked off: new
   // files would be unreadable. A user's usual mask instead.
   umask(022);
-  joinTail(argc, argv);
+  g.tail = rt::commandTailOf(argc, argv);
   g.state = &gConsole;
   g.topLevel = !takeParentConsole();
   if (g.topLevel) {
