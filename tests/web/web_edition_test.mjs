@@ -22,7 +22,7 @@ import { pathToFileURL } from 'node:url';
 
 import { decodeIndexedPng } from './indexed_png.mjs';
 import { serveFolder } from './static_server.mjs';
-import { compareFiles, comparePixels, compareSoundLogs, compareText } from './compare.mjs';
+import { compareFiles, comparePixels, compareSoundLogs, compareText, rowRanges } from './compare.mjs';
 
 const kPageLimitMs = 120_000;
 const kStallMs = 30_000;
@@ -41,11 +41,20 @@ const kEditEndScore = 'key f2\nwaitfor GAME-SETTINGS\nkey down\nkey enter\nwait 
 const kExit = 'key esc\nwait 5\nsnap prompt\nkey space\n';
 const kShowSettings = 'key f2\nwaitfor GAME-SETTINGS\nsnap settings\nkey esc\nwait 20\n';
 
+// The eight bowls of an end in a two-player game, the last waited for with `last`.
+function wholeEnd(last) {
+  let s = '';
+  for (let i = 1; i <= 8; i++) {
+    s += 'key up\nwait 56\nkey up\nwait 20\n' + (i < 8 ? 'waitfor Your turn\nwait 10\n' : `waitfor ${last}\n`);
+  }
+  return s;
+}
+
 // ---- snapshots as text --------------------------------------------------
 
 // {visible, rows: [page0 rows, page1 rows]} of a snapshot's .txt.
 function parseTxt(txt) {
-  const lines = String(txt ?? "").split("\n");
+  const lines = String(txt ?? '').split('\n');
   const visible = Number(/^visible (\d)/.exec(lines[0] ?? '')?.[1] ?? -1);
   return { visible, rows: [lines.slice(3, 28), lines.slice(29, 54)] };
 }
@@ -102,6 +111,17 @@ const kRuns = [
     },
   },
   {
+    name: 'help-drawn',
+    fresh: true,
+    drawn: true,
+    // The same round trip with the picture drawn: drawing changes nothing
+    // the programs see, and the canvas shows the console's last picture.
+    script: kStart + 'key f1\nwaitfor IN-GAME-HELP\nkey esc\nwait 20\nsnap back\n',
+    expect(side, p) {
+      need(p, firstRow(snapOf(side, 'back')).includes('Press [ F1 ]'), 'after the help the game is not back');
+    },
+  },
+  {
     name: 'delivery',
     fresh: true,
     // Two players, so that the next turn is said as soon as the bowl rests.
@@ -110,6 +130,18 @@ const kRuns = [
     expect(side, p) {
       need(p, firstRow(snapOf(side, 'rolling')).includes('Total'), 'no bowl on its way after the swing');
       need(p, firstRow(snapOf(side, 'rest')).includes('Player-2, Your turn'), 'the bowl never came to rest');
+    },
+  },
+  {
+    name: 'learning-edition',
+    fresh: true,
+    program: 'kxlearn',
+    // Started on its own (program=kxlearn): no pre-game check, straight to
+    // the first bowl; the jack moved with K, a scene load and the editor.
+    script: 'wait 5\nwaitfor Your bowl...\nsnap start\nkey k\nwait 6\nkey f3\nwait 10\n' + kShowSettings,
+    expect(side, p) {
+      need(p, visibleHas(snapOf(side, 'start'), 'Your bowl...'), 'the learning edition never offers the first bowl');
+      need(p, shownEndScore(snapOf(side, 'settings')) !== null, 'F2 shows no settings editor in the learning edition');
     },
   },
   {
@@ -133,6 +165,23 @@ const kRuns = [
       const a = snapOf(side, 'before').page0;
       const b = snapOf(side, 'scene').page0;
       need(p, a && b && Buffer.compare(Buffer.from(a), Buffer.from(b)) !== 0, 'F3 left the picture as it was');
+    },
+  },
+  {
+    name: 'rating',
+    fresh: true,
+    // A game to 1 of two players, bowled by hand; before the end closes it
+    // becomes one against the PC, so the win is handed to kxmenu to rate.
+    // With this seed the player's side wins the end.
+    script: kStart + 'key f2\nwaitfor GAME-SETTINGS\nkey down\nkey enter\nwait 5\ntype 1\nkey enter\nwait 5\n' +
+      "key space enter\nwait 20\nkey '\nwait 10\n" + wholeEnd('Calculating') +
+      "key '\nwait 600\nsnap rating\n" + 'key enter\nwait 30\n'.repeat(4) +
+      'waitfor Game complete\nwait 100\nsnap won\nkey esc\nwait 5\nkey space\n',
+    expect(side, p) {
+      need(p, parseTxt(snapOf(side, 'rating').txt).rows[1].some((r) => r.includes('WORLD RANKING')),
+        'the won game was not handed to the ranking screen');
+      need(p, firstRow(snapOf(side, 'won')).startsWith(' !!! You win !!! Game complete'),
+        `the game is not won after the rating: ${JSON.stringify(firstRow(snapOf(side, 'won')))}`);
     },
   },
   {
@@ -271,6 +320,64 @@ async function collect(page) {
   });
 }
 
+// The canvas as 640 x 350 RGB: the centre of each block of the whole-number
+// scale it is drawn at. {error} when there is no such canvas.
+async function canvasPicture(page) {
+  const got = await page.evaluate(() => {
+    const c = document.getElementById('screen');
+    if (!c || !c.getContext) return { error: 'the page has no canvas #screen' };
+    const sx = c.width / 640;
+    const sy = c.height / 350;
+    if (!Number.isInteger(sx) || !Number.isInteger(sy) || sx < 1 || sy < 1) {
+      return { error: `the canvas is ${c.width} x ${c.height}, no whole multiple of 640 x 350` };
+    }
+    const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    const rgb = new Uint8Array(640 * 350 * 3);
+    for (let y = 0; y < 350; y++) {
+      for (let x = 0; x < 640; x++) {
+        const at = ((y * sy + (sy >> 1)) * c.width + x * sx + (sx >> 1)) * 4;
+        rgb.set(data.subarray(at, at + 3), (y * 640 + x) * 3);
+      }
+    }
+    let s = '';
+    for (let i = 0; i < rgb.length; i += 0x8000) s += String.fromCharCode.apply(null, rgb.subarray(i, i + 0x8000));
+    return { rgb: btoa(s), scale: `${sx} x ${sy}` };
+  });
+  return got.error ? got : { rgb: Buffer.from(got.rgb, 'base64'), scale: got.scale };
+}
+
+// The RGB of EGA colour c, as the snapshots' palettes give it.
+function egaRgb(c) {
+  const bit = (b) => (c >> b) & 1;
+  return [85 * (2 * bit(2) + bit(5)), 85 * (2 * bit(1) + bit(4)), 85 * (2 * bit(0) + bit(3))];
+}
+
+// The canvas against a snapshot's visible page in its palette's colours.
+function compareCanvas(canvas, snap) {
+  if (!canvas) return ['no picture read from the canvas'];
+  if (canvas.error) return [canvas.error];
+  const lines = String(snap?.txt ?? '').split('\n');
+  const visible = Number(/^visible (\d)/.exec(lines[0])?.[1]);
+  const palette = (lines[1] ?? '').split(' ').slice(1).map(Number);
+  if (!(visible === 0 || visible === 1) || palette.length !== 16) return ['no final snapshot to hold the canvas against'];
+  const page = visible === 0 ? snap.page0 : snap.page1;
+  const rows = [];
+  let count = 0;
+  for (let y = 0; y < 350; y++) {
+    let differs = false;
+    for (let x = 0; x < 640; x++) {
+      const want = egaRgb(palette[page[y * 640 + x]]);
+      const at = (y * 640 + x) * 3;
+      if (want[0] !== canvas.rgb[at] || want[1] !== canvas.rgb[at + 1] || want[2] !== canvas.rgb[at + 2]) {
+        count++;
+        differs = true;
+      }
+    }
+    if (differs) rows.push(y);
+  }
+  return count ? [`the canvas differs from page ${visible} of the final snapshot in ${count} pixels, rows ${rowRanges(rows)}`] : [];
+}
+
 function fromBase64(s) {
   return s === null ? null : new Uint8Array(Buffer.from(s, 'base64'));
 }
@@ -330,7 +437,8 @@ async function untilDone(page) {
 }
 
 async function runBrowser(ctx, run, keysUrl) {
-  const q = new URLSearchParams({ video: 'none', clock: 'virtual', seed: String(run.seed ?? 1), keys: keysUrl });
+  const q = new URLSearchParams({ clock: 'virtual', seed: String(run.seed ?? 1), keys: keysUrl });
+  if (!run.drawn) q.set('video', 'none');
   if (run.fresh) q.set('fresh', '1');
   if (run.program) q.set('program', run.program);
   ctx.consoleLines.length = 0;
@@ -339,7 +447,8 @@ async function runBrowser(ctx, run, keysUrl) {
     await Promise.race([ctx.page.goto(`${ctx.base}/index.html?${q}`), limit.p]);
     await Promise.race([ctx.page.waitForFunction(() => window.kxAutomation !== undefined, null, { timeout: 0 }), limit.p]);
     const status = await Promise.race([untilDone(ctx.page), limit.p]);
-    return { status, ...unpack(await collect(ctx.page)) };
+    const canvas = run.drawn ? await canvasPicture(ctx.page) : null;
+    return { status, canvas, ...unpack(await collect(ctx.page)) };
   } catch (e) {
     return { status: `no end: ${e.message}`, snaps: {}, files: {}, sound: '', stats: null, broken: true };
   } finally {
@@ -397,8 +506,10 @@ async function playRun(ctx, run) {
   const problems = compareRun(run, linux, web);
   problems.push(...expectations(run, linux, 'linux', ctx));
   if (!web.broken) problems.push(...expectations(run, web, 'browser', ctx));
+  if (run.drawn && !web.broken) problems.push(...compareCanvas(web.canvas, web.snaps.final).map((m) => `browser: ${m}`));
   console.log(summary(run, linux, web));
-  if (web.stats !== null && web.stats !== undefined) console.log(`  page stats: ${JSON.stringify(web.stats)}`);
+  if (web.canvas?.scale) console.log(`  the canvas, drawn at ${web.canvas.scale}, read back against the final snapshot`);
+  if (web.stats !== null && web.stats !== undefined) console.log(`  the page's kxAutomation.stats(): ${JSON.stringify(web.stats)}`);
   if (problems.length) {
     for (const m of problems) console.log(`  FAIL ${m}`);
     if (ctx.consoleLines.length) console.log(`  the page's console:\n    ${ctx.consoleLines.slice(-60).join('\n    ')}`);
@@ -430,6 +541,18 @@ function checkInputs(args) {
   const chromium = findChromium();
   if (!chromium) throw new Error('no chromium on PATH (and KX_CHROMIUM unset): install Debian\'s chromium');
   return chromium;
+}
+
+// What a first visit loads at most: every file of the page's folder.
+function folderBytes(dir, skip) {
+  let n = 0;
+  for (const e of fs.readdirSync(dir, { withFileTypes: true })) {
+    const p = path.join(dir, e.name);
+    if (p === skip || skip.startsWith(p + path.sep)) continue;
+    if (e.isDirectory()) n += folderBytes(p, skip);
+    else if (e.isFile()) n += fs.statSync(p).size;
+  }
+  return n;
 }
 
 function processAlive(pid) {
@@ -481,6 +604,7 @@ async function main() {
     page.on('console', (m) => ctx.consoleLines.push(`${m.type()}: ${m.text()}`));
     page.on('pageerror', (e) => ctx.consoleLines.push(`page error: ${(e.stack || `${e.name}: ${e.message}`).split('\n').slice(0, 4).join('\n      ')}`));
     console.log(`chromium ${browser.version()} (${chromium}); page served from ${args.web} at ${ctx.base}`);
+    console.log(`the page's folder holds ${Math.round(folderBytes(args.web, keys.dir) / 1024)} KiB`);
     for (const run of kRuns.filter((r) => args.runs.includes(r.name))) failures.push(...(await playRun(ctx, run)));
   } finally {
     if (browser) await browser.close();
