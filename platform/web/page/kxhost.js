@@ -253,7 +253,7 @@ class Host {
   async factory(name) {
     if (!this.factories[name]) {
       this.factories[name] = this.loadScript(`${name}.js`).then(() => window[`create_${name}`]);
-      this.compiled[name] = WebAssembly.compileStreaming(fetch(`${name}.wasm`));
+      this.compiled[name] = compileModule(`${name}.wasm`);
     }
     const create = await this.factories[name];
     const wasm = await this.compiled[name];
@@ -589,6 +589,18 @@ class Host {
 }
 
 // -------------------------------------------------------------- helpers
+
+// Streaming compilation needs the server to call .wasm application/wasm;
+// from one that does not, the module is compiled from its bytes instead.
+async function compileModule(url) {
+  try {
+    return await WebAssembly.compileStreaming(fetch(url));
+  } catch (e) {
+    const response = await fetch(url);
+    if (!response.ok) throw new Error(`${url} could not be loaded`);
+    return WebAssembly.compile(await response.arrayBuffer());
+  }
+}
 
 // A save lands through a new temporary file renamed over the old one, so a
 // saved file is a new node: its number tells a save even within the same
