@@ -52,6 +52,7 @@ try {
     console.log(`${name}: ${s.frames} frames (exit status ${status}); main-thread ms per frame: mean ` +
                 `${f(s.msPerFrame)}, p50 ${f(s.p50)}, p95 ${f(s.p95)}, p99 ${f(s.p99)}, worst ${f(s.recentWorst)}; ` +
                 `${f(s.busyMs / (s.frames / 70) / 10)} % of the main thread`);
+    if (s.slow.length) console.log(`${name}: frames over 20 ms: ` + s.slow.map((x) => `${x.program} ${x.ms.toFixed(1)}`).join(", "));
     console.log(`${name}: drawing the canvas ${s.presents} times, ${f(s.msPerPresent)} ms each`);
     const later = hands.filter((h, i) => hands.findIndex((g) => g.name === h.name) !== i);
     if (later.length) {

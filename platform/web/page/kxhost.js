@@ -101,6 +101,7 @@ class Host {
     this.audio = null;
     this.stats = { frames: 0, busyMs: 0, worstMs: 0, presents: 0, presentMs: 0 };
     this.recent = new Float32Array(4096);  // the last frames' main-thread times, ms
+    this.slow = [];      // frames over 20 ms: which program, how long
     this.handOffs = [];  // each child run: its name, tail, whole time and time to its main()
     this.resumedAt = performance.now();
     this.keyScript = null;
@@ -383,6 +384,10 @@ class Host {
   busyEnd() {
     const spent = performance.now() - this.resumedAt;
     this.recent[this.stats.frames % this.recent.length] = spent;
+    if (spent > 20 && this.slow.length < 32) {
+      const rec = this.current();
+      this.slow.push({ program: rec ? rec.name : '', ms: spent, frame: this.stats.frames });
+    }
     this.stats.busyMs += spent;
     this.stats.frames += 1;
     if (spent > this.stats.worstMs) this.stats.worstMs = spent;
@@ -396,7 +401,7 @@ class Host {
     const n = Math.min(s.frames, this.recent.length);
     const last = Array.from(this.recent.subarray(0, n)).sort((a, b) => a - b);
     const at = (q) => (n ? last[Math.min(n - 1, Math.floor(q * n))] : 0);
-    return { ...s, msPerFrame: s.frames ? s.busyMs / s.frames : 0,
+    return { ...s, slow: this.slow.slice(), msPerFrame: s.frames ? s.busyMs / s.frames : 0,
              msPerPresent: s.presents ? s.presentMs / s.presents : 0,
              recentFrames: n, p50: at(0.5), p95: at(0.95), p99: at(0.99), recentWorst: n ? last[n - 1] : 0 };
   }
@@ -689,7 +694,7 @@ export async function startPage() {
     soundLog: () => host.soundLog(),
     stats: () => host.frameStats(),
     handOffs: () => host.handOffs.slice(),
-    resetStats: () => { host.stats = { frames: 0, busyMs: 0, worstMs: 0, presents: 0, presentMs: 0 }; },
+    resetStats: () => { host.slow = []; host.stats = { frames: 0, busyMs: 0, worstMs: 0, presents: 0, presentMs: 0 }; },
   };
   const canvas = document.getElementById('screen');
   if (host.video && canvas) {
