@@ -6,7 +6,8 @@
 #   tools/web/build.sh BUILD     BUILD: a native build (its dist/ gives the
 #                                data, its generated/ the font)
 #
-# The Emscripten build tree is BUILD/web-build/.
+# The Emscripten build tree is BUILD/web-build/; KX_WEB_DEBUG=ON builds the
+# modules with Emscripten's run-time checks and function names.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$(cd "${1:?usage: tools/web/build.sh BUILD}" && pwd)"
@@ -23,7 +24,7 @@ for need in "$build/dist/KXBOWLS.INI" "$build/generated/font8x14.inc"; do
   [ -e "$need" ] || { echo "build.sh: $need is missing: build $build natively first" >&2; exit 1; }
 done
 tree="$build/web-build"
-emcmake cmake -S . -B "$tree" -DCMAKE_BUILD_TYPE=Release -DKX_NATIVE_BUILD="$build" >"$build/web-build.log" 2>&1 ||
+emcmake cmake -S . -B "$tree" -DCMAKE_BUILD_TYPE=Release -DKX_NATIVE_BUILD="$build" -DKX_WEB_DEBUG="${KX_WEB_DEBUG:-OFF}" >"$build/web-build.log" 2>&1 ||
   { tail -n 30 "$build/web-build.log" >&2; echo "build.sh: configuring the web build failed" >&2; exit 1; }
 cmake --build "$tree" -j"$(nproc)" >>"$build/web-build.log" 2>&1 ||
   { grep -E "error" "$build/web-build.log" | head -n 30 >&2; echo "build.sh: the web build failed; see $build/web-build.log" >&2; exit 1; }
