@@ -718,6 +718,12 @@ export async function startPage() {
     importWorldFile(host, picker.files[0]).catch((e) => host.say(`Import failed: ${e.message || e}`));
     picker.value = '';
   });
+  const edition = document.getElementById('edition');
+  if (options.program === 'kxlearn') document.title = 'K-X Lawn Bowls: Learning Edition';
+  if (edition && options.program === 'kxlearn') {
+    edition.textContent = 'Play edition';
+    edition.href = '?program=kxbowls';
+  }
   const again = document.getElementById('again');
   if (again) again.addEventListener('click', () => {
     const q = new URLSearchParams(location.search);
