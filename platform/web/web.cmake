@@ -33,6 +33,8 @@ target_link_libraries(kxcontract PUBLIC kxplatform)
 set(KX_WEB_LINK
   -sMODULARIZE=1 -sENVIRONMENT=web -sEXIT_RUNTIME=1 -sFORCE_FILESYSTEM=1
   -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=262144
+  # A trap ends the module through onAbort, as a crash ends a process.
+  -sABORT_ON_WASM_EXCEPTIONS=1
   "-sASYNCIFY_IMPORTS=['kxweb_yield','kxweb_wait','kxweb_run_child']"
   "-sEXPORTED_RUNTIME_METHODS=['FS','ENV']"
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=16777216 -sTOTAL_STACK=1048576

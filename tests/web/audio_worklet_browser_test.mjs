@@ -10,21 +10,14 @@ import path from 'node:path';
 import { createRequire } from 'node:module';
 import { fileURLToPath } from 'node:url';
 import { serveFolder } from './static_server.mjs';
+import { CHROMIUM_ARGS, chromiumPath } from '../../tools/web/pageserver.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const top = path.resolve(here, '../..');
 const page = path.join(top, 'platform/web/page');
-const kFlags = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-  '--disable-component-update', '--disable-sync'];
+const kFlags = ["--headless", ...CHROMIUM_ARGS];
 
-function findChromium() {
-  if (process.env.KX_CHROMIUM) return process.env.KX_CHROMIUM;
-  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
-    const p = path.join(dir || '.', 'chromium');
-    if (existsSync(p)) return p;
-  }
-  return null;
-}
+const findChromium = chromiumPath;
 
 // The ditch effect of the shipped KXBOWLS.INI, then a 440 Hz tone.
 const kProbe = `

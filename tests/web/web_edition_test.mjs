@@ -22,16 +22,14 @@ import { pathToFileURL } from 'node:url';
 
 import { decodeIndexedPng } from './indexed_png.mjs';
 import { serveFolder } from './static_server.mjs';
+import { CHROMIUM_ARGS, chromiumPath } from '../../tools/web/pageserver.mjs';
 import { compareFiles, comparePixels, compareSoundLogs, compareText, rowRanges } from './compare.mjs';
 
 const kPageLimitMs = 120_000;
 const kStallMs = 30_000;
 const kNativeLimitMs = 240_000;
 const kPrograms = ['kxbowls', 'kxlearn', 'kxmenu', 'kxhelp', 'kxloader', 'kxdetail'];
-const kChromiumFlags = [
-  '--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-  '--disable-component-update', '--disable-sync',
-];
+const kChromiumFlags = ["--headless", ...CHROMIUM_ARGS];
 
 // kxdetail's picture skipped with a key, then the game's first screen.
 const kStart = 'wait 5\nkey space\nwaitfor Press [ F1 ]\n';
@@ -276,19 +274,7 @@ function runNative(ctx, run, keys) {
 
 // ---- the browser side -----------------------------------------------------
 
-function findChromium() {
-  if (process.env.KX_CHROMIUM) return process.env.KX_CHROMIUM;
-  for (const dir of (process.env.PATH ?? '').split(':')) {
-    const p = path.join(dir || '.', 'chromium');
-    try {
-      fs.accessSync(p, fs.constants.X_OK);
-      return p;
-    } catch {
-      // not in this folder
-    }
-  }
-  return null;
-}
+const findChromium = chromiumPath;
 
 function loadPlaywright() {
   try {

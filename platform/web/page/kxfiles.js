@@ -19,6 +19,9 @@ export class FolderStore {
   constructor(name = DB_NAME) {
     this.name = name;
     this.db = null;
+    // Why the stored files could not be read: then nothing is saved over
+    // them, so a passing fault never costs the player what was kept.
+    this.unreadable = null;
   }
 
   async open() {
@@ -49,16 +52,21 @@ export class FolderStore {
       const db = await this.open();
       stored = await request(db.transaction(STORE, 'readonly').objectStore(STORE).get(KEY));
     } catch (e) {
-      console.warn('the stored files could not be read:', e);
+      this.unreadable = `the files kept in this browser could not be read (${e.message || e}); nothing is saved over them`;
+      console.warn(this.unreadable);
       return new Map();
     }
     const out = new Map();
-    if (!stored || typeof stored !== 'object') return out;
+    if (stored === undefined) return out;
+    if (!stored || typeof stored !== 'object') {
+      this.unreadable = 'the files kept in this browser are damaged; nothing is saved over them';
+      return out;
+    }
     for (const [name, data] of Object.entries(stored)) {
-      if (!validName(name)) continue;
-      if (data === null) out.set(name, null);
-      else if (data instanceof Uint8Array) out.set(name, data);
-      else if (data instanceof ArrayBuffer) out.set(name, new Uint8Array(data));
+      if (validName(name) && data === null) out.set(name, null);
+      else if (validName(name) && data instanceof Uint8Array) out.set(name, data);
+      else if (validName(name) && data instanceof ArrayBuffer) out.set(name, new Uint8Array(data));
+      else this.unreadable = `the files kept in this browser hold an entry that is no file (${String(name).slice(0, 40)}); nothing is saved over them`;
     }
     return out;
   }
@@ -69,10 +77,11 @@ export class FolderStore {
     return this.transaction('readwrite', (store) => store.put(record, KEY));
   }
 
-  clear() {
-    return this.transaction('readwrite', (store) => store.delete(KEY)).catch((e) => {
-      console.warn('the stored files could not be cleared:', e);
-    });
+  // A fresh start that cannot clear the kept files fails: a run asked to be
+  // fresh must not silently start with them.
+  async clear() {
+    await this.transaction('readwrite', (store) => store.delete(KEY));
+    this.unreadable = null;
   }
 }
 

@@ -17,6 +17,7 @@ const KEYS_PATH = '/kx/keys.txt';
 const SOUND_LOG = '/dev/kxsound';
 // How long a program on the virtual clock runs before it gives the browser a turn.
 const TURN_MS = 12;
+const SOUND_LOG_LIMIT = 16 << 20;
 
 // ------------------------------------------------------------ the query
 
@@ -58,6 +59,9 @@ const PLAIN = { Enter: 13, Escape: 27, Tab: 9, Backspace: 8 };
 // The bytes of a browser key as the PC keyboard gives them; null for keys
 // the programs never see.
 function keyBytes(e) {
+  // AltGr (reported as Ctrl+Alt on some systems) types characters.
+  const altGr = (e.getModifierState && e.getModifierState('AltGraph')) || (e.ctrlKey && e.altKey);
+  if (altGr && [...e.key].length === 1) return { bytes: [...new TextEncoder().encode(e.key)], text: true };
   if (e.ctrlKey || e.altKey || e.metaKey) return null;
   if (e.key in PLAIN) return { bytes: [PLAIN[e.key]], text: false };
   if (e.key in SCAN) return { bytes: [0, SCAN[e.key]], text: false };
@@ -95,6 +99,7 @@ class Host {
     this.keyWaiter = null;
     this.snaps = {};
     this.soundText = [];
+    this.soundBytes = 0;
     this.lastTurn = performance.now();
     this.factories = {};
     this.compiled = {};
@@ -117,8 +122,15 @@ class Host {
       this.shipped.set(name, data);
       this.setFile(name, data);
     }
-    if (this.options.fresh) await this.store.clear();
+    if (this.options.fresh) {
+      try {
+        await this.store.clear();
+      } catch (e) {
+        throw new Error(`A fresh start needs the files kept in this browser cleared, which failed: ${e.message || e}`);
+      }
+    }
     const own = await this.store.load();
+    if (this.store.unreadable) this.say(`Careful: ${this.store.unreadable}.`);
     for (const [name, data] of own) {
       if (data === null) this.deleteName(name);
       else this.setFile(name, data);
@@ -149,7 +161,10 @@ class Host {
   // One write of the whole set: IndexedDB commits it whole or not at all.
   persist() {
     const own = this.playerFiles();
-    this.saving = this.saving.then(() => this.store.save(own)).then(
+    this.saving = this.saving.then(() => {
+      if (this.store.unreadable) throw new Error(this.store.unreadable);
+      return this.store.save(own);
+    }).then(
       () => { this.saveError = null; },
       (e) => { this.saveError = e; this.say(`Your files could not be kept in this browser: ${e.message || e}`); });
     return this.saving;
@@ -256,9 +271,16 @@ class Host {
       this.factories[name] = this.loadScript(`${name}.js`).then(() => window[`create_${name}`]);
       this.compiled[name] = compileModule(`${name}.wasm`);
     }
-    const create = await this.factories[name];
-    const wasm = await this.compiled[name];
-    return { create, wasm };
+    try {
+      const create = await this.factories[name];
+      const wasm = await this.compiled[name];
+      return { create, wasm };
+    } catch (e) {
+      // A failed fetch is tried again at the next run, not remembered.
+      delete this.factories[name];
+      delete this.compiled[name];
+      throw e;
+    }
   }
 
   // Fetches and compiles the companions while the game starts, so that
@@ -300,6 +322,7 @@ class Host {
         onAbort: (what) => { this.programError(name, `stopped: ${what}`); finish(134); },
       };
       rec.mod = mod;
+      rec.finish = finish;
       this.stack.push(rec);
       try {
         create(mod).catch(() => finish(134));
@@ -321,7 +344,11 @@ class Host {
     FS.registerDevice(dev, {
       open() {}, close() {}, read() { return 0; }, llseek() { return 0; },
       write: (stream, buffer, offset, length) => {
-        this.soundText.push(new TextDecoder().decode(buffer.subarray(offset, offset + length)));
+        // Hours of play at most: a player's session never grows without end.
+        if (this.soundBytes < SOUND_LOG_LIMIT) {
+          this.soundText.push(new TextDecoder().decode(buffer.subarray(offset, offset + length)));
+          this.soundBytes += length;
+        }
         return length;
       },
     });
@@ -501,7 +528,9 @@ class Host {
   // --------------------------------------------------------------- keys
 
   keyDown(e) {
-    if (e.target && /^(INPUT|BUTTON|SELECT|TEXTAREA|A)$/.test(e.target.tagName)) return;
+    // Only a field that takes typed text keeps its keys; a button or link
+    // clicked last must not swallow the game's keys.
+    if (e.target && /^(INPUT|SELECT|TEXTAREA)$/.test(e.target.tagName)) return;
     this.startAudio();
     if ((e.key === 'F11') || (e.key === 'Enter' && e.altKey)) {
       e.preventDefault();
@@ -513,11 +542,19 @@ class Host {
     const k = keyBytes(e);
     if (!k) return;
     e.preventDefault();
+    // While a key script runs, keys come only from it (as on Linux).
+    if (this.options.keys) return;
     if (this.keys.length < 64) this.keys.push({ bytes: k.bytes, text: k.text, repeat: e.repeat });
     if (this.keyWaiter) this.keyWaiter();
   }
 
   keyUp(e) { this.takeShift(e, false); }
+
+  // Keys held when the page loses the focus are let go, as a window does.
+  releaseAll() {
+    this.rightShift = this.leftShift = false;
+    this.shift &= ~(1 | 2 | 4 | 8);
+  }
 
   takeShift(e, down) {
     if (e.code === 'ShiftRight') this.rightShift = down;
@@ -589,7 +626,10 @@ class Host {
     this.busyStart();
     const result = await this.run(this.options.program, '', null);
     await this.saving;
-    return result.status;
+    // The game's own saves landed, but the browser kept none of them: the
+    // run cannot end as a success.
+    if (this.saveError && result.status === 0) return { status: 1, unsaved: true };
+    return { status: result.status, unsaved: !!this.saveError };
   }
 }
 
@@ -654,12 +694,14 @@ async function importWorldFile(host, file) {
   host.say(`Imported ${file.name} as ${name} (${data.length} bytes).`);
 }
 
-function showEnd(status) {
+function showEnd(status, unsaved) {
   const end = document.getElementById('ended');
   if (!end) return;
   const text = document.getElementById('ended-text');
-  if (text) text.textContent = status === 0 ? 'The game has ended; your settings are kept in this browser.'
+  let said = status === 0 ? 'The game has ended; your settings are kept in this browser.'
     : `The game stopped (status ${status}).`;
+  if (unsaved) said = 'The game has ended, but this browser could not keep your files: use Download my files next time.';
+  if (text) text.textContent = said;
   end.hidden = false;
 }
 
@@ -667,6 +709,18 @@ function showEnd(status) {
 // resumed wait that arrives here as a rejection nobody handles.
 function quietExits(e) {
   if (e.reason && e.reason.name === 'ExitStatus') e.preventDefault();
+}
+
+// A trap that escapes a program's resumed wait without reaching onAbort is
+// a crash all the same: the program ends with 134, as a crashed process
+// does, and its parent goes on.
+function crashEndsProgram(host, e) {
+  if (!(e.reason instanceof WebAssembly.RuntimeError)) return;
+  const rec = host.current();
+  if (rec && rec.finish) {
+    host.programError(rec.name, `stopped: ${e.reason && e.reason.message ? e.reason.message : e.reason}`);
+    rec.finish(134);
+  }
 }
 
 // A player's game runs in one tab of this site at a time, as one copy per
@@ -685,6 +739,7 @@ export async function startPage() {
   const options = readQuery(location.search);
   const host = new Host(options);
   window.kxHost = host;
+  window.addEventListener('unhandledrejection', (e) => crashEndsProgram(host, e));
   let resolveDone;
   const done = new Promise((resolve) => { resolveDone = resolve; });
   window.kxAutomation = {
@@ -710,13 +765,15 @@ export async function startPage() {
   }
   document.addEventListener('keydown', (e) => host.keyDown(e));
   document.addEventListener('keyup', (e) => host.keyUp(e));
+  window.addEventListener('blur', () => host.releaseAll());
   document.addEventListener('pointerdown', () => host.startAudio());
   const download = document.getElementById('download');
-  if (download) download.addEventListener('click', () => downloadFiles(host));
+  if (download) download.addEventListener('click', () => { downloadFiles(host); download.blur(); });
   const picker = document.getElementById('import');
   if (picker) picker.addEventListener('change', () => {
     importWorldFile(host, picker.files[0]).catch((e) => host.say(`Import failed: ${e.message || e}`));
     picker.value = '';
+    picker.blur();
   });
   const edition = document.getElementById('edition');
   if (options.program === 'kxlearn') document.title = 'K-X Lawn Bowls: Learning Edition';
@@ -731,14 +788,15 @@ export async function startPage() {
     location.search = q.toString();
   });
   let status;
+  let unsaved = false;
   try {
-    status = await oneTabAtATime(options, () => host.start());
+    ({ status, unsaved } = await oneTabAtATime(options, () => host.start()));
   } catch (e) {
     host.say(String(e.message || e));
     console.error(e);
     status = 1;
   }
-  showEnd(status);
+  showEnd(status, unsaved);
   resolveDone(status);
   return status;
 }
