@@ -66,7 +66,6 @@ constexpr unsigned kChildEndLimitSec = 3;
 // game's pass).
 constexpr int64_t kKeyLeadNs = 2 * rt::kFrameNs;
 
-
 // Keeps the console's descriptor clear of the numbers a child is handed.
 int moveHigh(int fd) {
   if (fd < 0) return fd;
@@ -420,7 +419,6 @@ void waitFrame() {
   else noticeOrphan();
   if (g.script) rt::scriptStep();
 }
-
 
 // ------------------------------------------------------------ runtime glue
 

@@ -67,11 +67,11 @@ void openCanvas() {
   if (g.topLevel) rt::audioStart();
 }
 
-// Sleeps until the frame's deadline, or until a key comes.
+// Sleeps until the frame's deadline, or until a key comes (the frame's
+// pump takes it).
 void sleepUntil(int64_t deadlineNs) {
   int64_t now = rt::monotonicNs();
-  if (now >= deadlineNs) return;
-  if (kxweb_wait(double(deadlineNs - now) / 1e6)) rt::windowPump();
+  if (now < deadlineNs) kxweb_wait(double(deadlineNs - now) / 1e6);
 }
 
 }  // namespace
@@ -181,12 +181,8 @@ int consoleFd() { return -1; }
 void folderChanged() { kxweb_folder_changed(); }
 
 // Only one program runs at a time, in the page's own turn: the frame's
-// pump is where keys arrive.
+// pump is where keys arrive, and nobody else waits for them.
 void wakeKeyWaiters() { con().keyWake += 1; }
-bool sleepUntilKey(int64_t deadlineNs) {
-  int64_t now = monotonicNs();
-  return now < deadlineNs && kxweb_wait(double(deadlineNs - now) / 1e6) != 0;
-}
 
 [[noreturn]] void endRun(int status) {
   std::fflush(stdout);

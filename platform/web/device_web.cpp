@@ -37,10 +37,13 @@ void pump() {
     if (n <= 0) break;
     const bool repeat = key[7] != 0;
     std::string bytes(reinterpret_cast<const char*>(key), size_t(n));
-    if (key[6]) bytes = cp437(bytes);
-    for (size_t i = 0; key[6] && i < bytes.size(); ++i)
-      if (uint8_t(bytes[i]) >= 32) pushKey(bytes.substr(i, 1), repeat);
-    if (!key[6]) pushKey(bytes, repeat);
+    if (!key[6]) {
+      pushKey(bytes, repeat);
+      continue;
+    }
+    // Typed text, one character a key, as the window's text input gives it.
+    for (char c : cp437(bytes))
+      if (uint8_t(c) >= 32) pushKey(std::string(1, c), repeat);
   }
   setShift(kxweb_shift());
 }

@@ -114,10 +114,10 @@ class Host {
 
   // ------------------------------------------------------------ folder
 
-  async loadFolder(fetchImpl = fetch) {
-    const response = await fetchImpl('shipped.bin');
+  async loadFolder() {
+    const response = await fetch('shipped.bin');
     if (!response.ok) throw new Error('the shipped files could not be loaded');
-    let bytes = new Uint8Array(await response.arrayBuffer());
+    const bytes = new Uint8Array(await response.arrayBuffer());
     for (const [name, data] of unpackFiles(bytes)) {
       this.shipped.set(name, data);
       this.setFile(name, data);
