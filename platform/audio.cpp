@@ -5,7 +5,8 @@
 //
 // A machine without sound starts quietly: whatever the sound libraries
 // print while SDL looks for a device is kept off the terminal, and one line
-// says that sound is off.
+// says that sound is off. Nor does it leave anything behind: a sound server
+// that is not running is never asked for.
 #include <SDL.h>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -13,6 +14,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -62,13 +64,55 @@ SDL_AudioDeviceID openDevice(SDL_AudioSpec& have) {
   return dev;
 }
 
+bool exists(const std::string& path) { return !path.empty() && access(path.c_str(), F_OK) == 0; }
+
+std::string runtimeDir() {
+  const char* d = std::getenv("XDG_RUNTIME_DIR");
+  return d && *d ? d : "";
+}
+
+// Whether a sound server of that kind is there to answer. Their client
+// libraries, asked with no server running, make folders of their own in
+// the home and /tmp; a driver whose server is absent is not tried at all.
+bool serverPresent(const std::string& driver) {
+  const std::string run = runtimeDir();
+  if (driver == "pulseaudio") {
+    if (std::getenv("PULSE_SERVER")) return true;
+    const char* p = std::getenv("PULSE_RUNTIME_PATH");
+    return (p && exists(std::string(p) + "/native")) || (!run.empty() && exists(run + "/pulse/native")) ||
+           exists("/run/pulse/native");
+  }
+  if (driver == "pipewire") {
+    const char* remote = std::getenv("PIPEWIRE_REMOTE");
+    return remote || (!run.empty() && exists(run + "/pipewire-0"));
+  }
+  // Never chosen on their own: silence, and a file of samples.
+  return driver != "dummy" && driver != "disk";
+}
+
+// SDL's drivers in its own order, each tried only where it can answer; a
+// driver the player names in SDL_AUDIODRIVER is taken as it stands.
+SDL_AudioDeviceID openFirstDevice(SDL_AudioSpec& have) {
+  if (std::getenv("SDL_AUDIODRIVER")) return openDevice(have);
+  SDL_AudioDeviceID dev = 0;
+  for (int i = 0; i < SDL_GetNumAudioDrivers() && dev == 0; ++i) {
+    const std::string driver = SDL_GetAudioDriver(i);
+    if (!serverPresent(driver)) continue;
+    setenv("SDL_AUDIODRIVER", driver.c_str(), 1);
+    dev = openDevice(have);
+  }
+  // The programs this one starts choose for themselves.
+  unsetenv("SDL_AUDIODRIVER");
+  return dev;
+}
+
 }  // namespace
 
 namespace rt::sdl {
 
 void audioStart() {
   SDL_AudioSpec have {};
-  SDL_AudioDeviceID dev = quietly([&] { return openDevice(have); });
+  SDL_AudioDeviceID dev = quietly([&] { return openFirstDevice(have); });
   if (dev == 0) {
     std::fprintf(stderr, "Sound is off: no sound device.\n");
     return;

@@ -7,6 +7,7 @@
 #                                edition's build and test need (the default)
 #   tools/install-deps.sh web    what the browser edition's build needs
 set -euo pipefail
+trap 'echo "install-deps.sh: \"$BASH_COMMAND\" failed with status $? (line $LINENO)" >&2' ERR
 mode="${1:-test}"
 play=(build-essential cmake pkg-config libsdl2-dev libadplug-dev libpng-dev zlib1g-dev
       console-setup-linux)

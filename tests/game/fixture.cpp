@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -9,14 +10,43 @@ namespace kxtest {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+std::string& madeDir() {
+  static std::string dir;
+  return dir;
+}
+
+pid_t maker = 0;
+
+// The folder goes when the program that made it ends (the benchmarks share
+// it too); a death test's child that exits leaves it to its parent.
+void removeWorkDir() {
+  if (madeDir().empty() || getpid() != maker) return;
+  if (std::getenv("KX_KEEP_TEST_DIRS")) {
+    std::fprintf(stderr, "test folder kept: %s\n", madeDir().c_str());
+    return;
+  }
+  std::error_code ec;
+  fs::remove_all(madeDir(), ec);
+}
+
+}  // namespace
+
 const std::string& workDir() {
   static std::string dir = [] {
-    char tmpl[] = "/tmp/kxgame-test-XXXXXX";
-    char* made = mkdtemp(tmpl);
-    std::string d = made ? made : "/tmp";
-    fs::copy_file(std::string(KX_SOURCE_DIR) + "/data/KXBOWLS.INI", d + "/KXBOWLS.INI",
+    const char* tmp = std::getenv("TMPDIR");
+    std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/kxgame-test-XXXXXX";
+    if (!mkdtemp(tmpl.data())) {
+      std::perror(tmpl.c_str());
+      std::abort();
+    }
+    madeDir() = tmpl;
+    maker = getpid();
+    std::atexit(removeWorkDir);
+    fs::copy_file(std::string(KX_SOURCE_DIR) + "/data/KXBOWLS.INI", tmpl + "/KXBOWLS.INI",
                   fs::copy_options::overwrite_existing);
-    return d;
+    return tmpl;
   }();
   return dir;
 }

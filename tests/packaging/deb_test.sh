@@ -41,7 +41,9 @@ for f in bin/kx-bowls bin/kx-bowls-learn lib/games/kx-bowls/kxbowls lib/games/kx
 done
 
 # -- lintian: errors fail, the rest is shown
-lintian --fail-on error --tag-display-limit 0 "$deb" > "$scratch/lintian.log" 2>&1
+# (its scratch files in ours: it leaves some of them behind in TMPDIR)
+mkdir -p "$scratch/lintian-tmp"
+TMPDIR="$scratch/lintian-tmp" lintian --fail-on error --tag-display-limit 0 "$deb" > "$scratch/lintian.log" 2>&1
 lintian_status=$?
 echo "--- lintian:"
 cat "$scratch/lintian.log"

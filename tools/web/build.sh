@@ -9,25 +9,36 @@
 # The Emscripten build tree is BUILD/web-build/; KX_WEB_DEBUG=ON builds the
 # modules with Emscripten's run-time checks and function names.
 set -euo pipefail
+trap 'echo "build.sh: \"$BASH_COMMAND\" failed with status $? (line $LINENO)" >&2' ERR
 here="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$(cd "${1:?usage: tools/web/build.sh BUILD}" && pwd)"
 cd "$here"
 tools/install-deps.sh web
 tools/web/npm-deps.sh
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
-# Emscripten keeps its cache under its own folder unless told otherwise;
-# a user's build must not need root.
-if [ ! -w /usr/share/emscripten/cache ]; then
+log="$build/web-build.log"
+# Says what failed, with the end of its log, and stops.
+fail() {
+  echo "build.sh: $1 failed; the whole log is $log" >&2
+  grep -iE "error|exception" "$log" | head -n 30 >&2 || tail -n 30 "$log" >&2 || true
+  exit 1
+}
+# Emscripten's libraries come built in its cache. Debian's is complete and
+# frozen: a build uses it as it stands, for every user. A cache that may
+# still be filled but is not ours to write gets one of our own, which the
+# build fills.
+cache="$(em-config CACHE 2>/dev/null)" || { echo "build.sh: em-config does not answer: is emscripten installed?" >&2; exit 1; }
+if [ ! -w "$cache" ] && [ "$(em-config FROZEN_CACHE 2>/dev/null)" != True ]; then
   export EM_CACHE="${EM_CACHE:-$build/web-build/em-cache}"
 fi
 for need in "$build/dist/KXBOWLS.INI" "$build/generated/font8x14.inc"; do
   [ -e "$need" ] || { echo "build.sh: $need is missing: build $build natively first" >&2; exit 1; }
 done
 tree="$build/web-build"
-emcmake cmake -S . -B "$tree" -DCMAKE_BUILD_TYPE=Release -DKX_NATIVE_BUILD="$build" -DKX_WEB_DEBUG="${KX_WEB_DEBUG:-OFF}" >"$build/web-build.log" 2>&1 ||
-  { tail -n 30 "$build/web-build.log" >&2; echo "build.sh: configuring the web build failed" >&2; exit 1; }
-cmake --build "$tree" -j"$(nproc)" >>"$build/web-build.log" 2>&1 ||
-  { grep -E "error" "$build/web-build.log" | head -n 30 >&2; echo "build.sh: the web build failed; see $build/web-build.log" >&2; exit 1; }
+emcmake cmake -S . -B "$tree" -DCMAKE_BUILD_TYPE=Release -DKX_NATIVE_BUILD="$build" -DKX_WEB_DEBUG="${KX_WEB_DEBUG:-OFF}" >"$log" 2>&1 ||
+  fail "configuring the web build"
+echo "Building the browser edition in $tree (the log: $log)"
+cmake --build "$tree" -j"$(nproc)" >>"$log" 2>&1 || fail "the web build"
 
 # The page: assembled beside, then put in place whole.
 page="$build/web"
