@@ -10,7 +10,7 @@ import path from 'node:path';
 import { createRequire } from 'node:module';
 import { fileURLToPath } from 'node:url';
 import { serveFolder } from './static_server.mjs';
-import { CHROMIUM_ARGS, chromiumPath } from '../../tools/web/pageserver.mjs';
+import { CHROMIUM_ARGS, chromiumPath, launchChromium } from '../../tools/web/pageserver.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const top = path.resolve(here, '../..');
@@ -70,7 +70,7 @@ async function main() {
     writeFileSync(path.join(dir, 'probe.js'), kProbe);
     writeFileSync(path.join(dir, 'index.html'), '<!doctype html><title>audio</title><link rel="icon" href="data:,"><script type="module" src="probe.js"></script>\n');
     server = await serveFolder(dir);
-    browser = await driver.launch({ executablePath: chromium, args: kFlags });
+    browser = await launchChromium(driver, chromium, kFlags);
     const tab = await browser.newPage();
     const errors = [];
     tab.on('pageerror', (e) => errors.push(String(e)));

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import { createRequire } from 'node:module';
 import path from 'node:path';
-import { CHROMIUM_ARGS, chromiumPath, servePage } from '../../tools/web/pageserver.mjs';
+import { CHROMIUM_ARGS, chromiumPath, launchChromium, servePage } from '../../tools/web/pageserver.mjs';
 
 const folder = process.argv[2];
 if (!folder || !fs.existsSync(path.join(folder, 'index.html'))) {
@@ -32,7 +32,7 @@ for (const [name, text] of Object.entries(scripts)) fs.writeFileSync(path.join(d
 const keys = (name) => `keys=${path.basename(dir)}/${name}.keys`;
 
 const server = await servePage(folder);
-const browser = await chromium.launch({ executablePath: exe, args: CHROMIUM_ARGS });
+const browser = await launchChromium(chromium, exe, CHROMIUM_ARGS);
 let failed = 0;
 async function check(name, fn) {
   const page = await browser.newPage();

@@ -22,7 +22,7 @@ import { pathToFileURL } from 'node:url';
 
 import { decodeIndexedPng } from './indexed_png.mjs';
 import { serveFolder } from './static_server.mjs';
-import { CHROMIUM_ARGS, chromiumPath } from '../../tools/web/pageserver.mjs';
+import { CHROMIUM_ARGS, chromiumPath, launchChromium } from '../../tools/web/pageserver.mjs';
 import { compareFiles, comparePixels, compareSoundLogs, compareText, rowRanges } from './compare.mjs';
 
 const kPageLimitMs = 120_000;
@@ -581,7 +581,7 @@ async function main() {
   let browser = null;
   const failures = [];
   try {
-    browser = await driver.launch({ executablePath: chromium, args: kChromiumFlags });
+    browser = await launchChromium(driver, chromium, kChromiumFlags);
     const page = await browser.newPage();
     const ctx = {
       work, dist: args.dist, page, base: `http://127.0.0.1:${server.port}`, keysDir: keys.dir, keysUrl: keys.url,

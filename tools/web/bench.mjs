@@ -6,7 +6,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
-import { CHROMIUM_ARGS, chromiumPath, servePage } from './pageserver.mjs';
+import { CHROMIUM_ARGS, chromiumPath, launchChromium, servePage } from './pageserver.mjs';
 
 const folder = process.argv[2];
 const seconds = Number(process.argv[3] || 20);
@@ -33,7 +33,7 @@ for (const [name, text] of Object.entries(runs)) fs.writeFileSync(path.join(scri
 
 const f = (v) => v.toFixed(3);
 const server = await servePage(folder);
-const browser = await chromium.launch({ executablePath: exe, args: CHROMIUM_ARGS });
+const browser = await launchChromium(chromium, exe, CHROMIUM_ARGS);
 try {
   for (const name of Object.keys(runs)) {
     const page = await browser.newPage({ viewport: { width: 1280, height: 1000 } });

@@ -84,3 +84,5 @@ kx_node_env() {
 }
 
 kx_node_env
+# npm 11 on Node 22 and newer keeps a compile cache in /tmp: not ours to leave.
+export NODE_DISABLE_COMPILE_CACHE=1
