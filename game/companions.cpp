@@ -16,10 +16,23 @@ namespace {
 
 // Set once play has begun: from then on a failure still saves the session.
 bool playing = false;
-// The status the game's own exit ends with: 1 after a companion failed.
+// The status the game's own exit ends with: 1 after a companion failed or
+// the window's settings could not be kept.
 int exitStatus = 0;
 
 constexpr int kSignalBase = 128;  // runChild's status for a child a signal ended
+
+// The companion that a close had to stop, for the exit to say so.
+std::string stoppedAtClose;
+
+// Runs a companion and notes one that a signal ended once the run was
+// closing: the close stopped it. `atExit`: the game's own exit needs it,
+// and it runs even after a close.
+int runCompanion(const char* name, const std::string& commandLine, bool atExit = false) {
+  const int status = atExit ? kx::runExitChild(commandLine) : kx::runChild(commandLine);
+  if (status > kSignalBase && kx::closeRequested()) stoppedAtClose = name;
+  return status;
+}
 
 std::string childStatusText(int status) {
   if (status > kSignalBase && status <= kSignalBase + 64)
@@ -29,7 +42,7 @@ std::string childStatusText(int status) {
 
 // kxdetail that fails or crashes has not passed the check: no success.
 void checkDetailResult(int status) {
-  if (status == 0 || kx::closeRequested()) return;
+  if (status == 0) return;
   kx::screen(1, 1);
   kx::cls();
   kx::locate(12, 2);
@@ -61,7 +74,8 @@ bool companionFailed(const char* name, int status, const char* consequence) {
   return true;
 }
 
-// Said on the cleared screen as the game ends, with time to read it.
+// Said on the cleared screen as the game ends, with time to read it (none
+// after a close).
 void sayAtExit(const std::string& text) {
   std::fprintf(stderr, "%s\n", text.c_str());
   kx::color(15);
@@ -76,6 +90,23 @@ void sayAtExit(const std::string& text) {
 }  // namespace
 
 void beginPlay() { playing = true; }
+
+void leaveOnClose() {
+  if (playing) exitGame();
+  // Nothing of this run is new yet: the files stay as they are. A session
+  // that an earlier run left in KXMENU.TMP is still waiting for its pack.
+  const bool leftOver = kx::fileExists(kHandOffFile);
+  std::string kept = leftOver ? "Settings not saved: KXMENU.TMP kept" : g.pendingNotice;
+  if (kept.empty())
+    kept = kx::fileExists(kSavedSettingsFile) ? "Closed at the start: KXMENU.CFG kept"
+                                               : "Closed at the start: nothing saved yet";
+  kx::screen(kx::visiblePage(), kx::visiblePage());
+  kx::palette(0, 0);
+  kx::palette(15, 63);
+  kx::cls();
+  sayAtExit(kept);
+  kx::endProgram(leftOver ? 1 : 0);
+}
 
 void showFailure(const std::string& text) {
   std::fprintf(stderr, "%s\n", text.c_str());
@@ -103,14 +134,16 @@ void restoreAfterChild() {
 
 void runPreGameCheck() {
   kx::screen(1, 1);
-  checkDetailResult(kx::runChild("kxdetail.exe"));
+  const int checked = runCompanion("kxdetail", "kxdetail.exe");
+  if (kx::closeRequested()) leaveOnClose();
+  checkDetailResult(checked);
   if (!markOnPage(1, kStartMark)) {
     kx::beep();
     kx::endProgram();
   }
 }
 
-int runCodec(int code) { return kx::runChild("KXHELP.EXE " + codecTail(code)); }
+int runCodec(int code) { return runCompanion("kxhelp", "KXHELP.EXE " + codecTail(code)); }
 
 void loadScene() {
   // One rewind at most: with the first pair missing too, the game goes on
@@ -127,7 +160,8 @@ void loadScene() {
     if constexpr (kLearn) {
       if (g.learnSceneBase != 0) n = g.learnSceneBase + g.set.scene_offset + 1;
     }
-    const int loaded = kx::runChild("kxloader.exe @ " + kx::numToText(n));
+    const int loaded = runCompanion("kxloader", "kxloader.exe @ " + kx::numToText(n));
+    if (kx::closeRequested()) leaveOnClose();
     if (loaded != 0) sceneLoaderFailed(loaded);
     // kept: a stop mark in the loader's cell ends the game; ours never leaves one
     if (markOnPage(0, kSceneStopMark)) kx::endProgram();
@@ -172,7 +206,7 @@ void runMenu() {
   }
   bool wasPractice = g.set.tournament_mode == 0;
   frameChildCall();
-  const int ended = kx::runChild("KXMENU.EXE");
+  const int ended = runCompanion("kxmenu", "KXMENU.EXE");
   const bool quit = markOnPage(1, kMenuQuitMark);
   restoreAfterChild();
   const bool failed = companionFailed("kxmenu", ended, "settings kept");
@@ -185,7 +219,7 @@ void runMenu() {
 
 void runHelp() {
   frameChildCall();
-  const int ended = kx::runChild("KXHELP.EXE");
+  const int ended = runCompanion("kxhelp", "KXHELP.EXE");
   restoreAfterChild();
   g.showHelpPrompt = 0;
   companionFailed("kxhelp", ended, "no help");
@@ -200,7 +234,7 @@ void rateWonGame() {
     return;
   }
   frameChildCall();
-  const int ended = kx::runChild("KXMENU.EXE");
+  const int ended = runCompanion("kxmenu", "KXMENU.EXE");
   restoreAfterChild();
   // kxmenu always writes the file after rating; if it did not, the game
   // keeps its own settings.
@@ -231,13 +265,21 @@ void exitGame() {
   const bool handedOff = writeHandOff();
   kx::palette(0, 0);
   kx::cls();
+  std::string why;
+  if (!kx::keepWindowSettings(why)) {
+    sayAtExit("The window's size was not kept: " + why);
+    kx::cls();
+    exitStatus = 1;
+  }
   if (!handedOff) {
     // nothing new to pack: KXMENU.CFG keeps the settings of the last run
     sayAtExit("Could not save KXMENU.TMP: settings not saved");
     kx::endProgram(1);
   }
   // Settings that could not be unpacked are still the player's: leave them.
-  if (g.keepSavedSettings == 0 && runCodec(kPackCode) != 0) {
+  // The pack runs even after a close, with the time any companion has then.
+  if (g.keepSavedSettings == 0 &&
+      runCompanion("kxhelp", "KXHELP.EXE " + codecTail(kPackCode), true) != 0) {
     // The settings of this run are only in KXMENU.TMP now; the next start
     // packs it before anything else.
     sayAtExit("Settings not saved: KXMENU.TMP kept");
@@ -245,5 +287,8 @@ void exitGame() {
   }
   kx::deleteFile(kHandOffFile);
   kx::cls();
+  if (!stoppedAtClose.empty())
+    sayAtExit(stoppedAtClose + " stopped at the close: " +
+              (g.keepSavedSettings == 0 ? "settings saved" : "KXMENU.CFG kept"));
   kx::endProgram(exitStatus);
 }

@@ -36,6 +36,9 @@ void exitPrompt();           // ESC
 void frameChildCall();       // mode, page 1 drawn and shown, cleared
 void restoreAfterChild();    // mode, page 0 drawn, visiblePage shown, palette
 void beginPlay();            // from now on a failing companion saves the session
+// After a close: the game's own exit once play has begun; before that the
+// end, with the files as they were and what was kept said.
+[[noreturn]] void leaveOnClose();
 // Said on stderr and on the page the player sees, white on black, below
 // whatever a child left there (its own message names the file it missed);
 // then time to read it: ten seconds, or until a key or a close.

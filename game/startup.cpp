@@ -70,7 +70,7 @@ void takeSavedSettings() {
       frameChildCall();
       unpacked = runCodec(kUnpackCode);
       restoreAfterChild();
-      if (unpacked == 0) break;
+      if (unpacked == 0 || kx::closeRequested()) break;
     }
     if (!readHandOff()) {
       if (unpacked == 0) {
@@ -126,25 +126,42 @@ void setUpStartValues() {
   buildHeadingAspect();
 }
 
-// Two copies in one folder would each take the other's half-written
-// settings for damaged ones. The second says so and touches nothing.
-[[noreturn]] void refuseSecondCopy() {
+// Said on a cleared screen before anything of the folder is touched.
+[[noreturn]] void refuseToStart(const std::string& text) {
   kx::screen(0, 0);
   kx::cls();
   kx::locate(12, 2);
-  showFailure("The game is already running in this folder.");
+  showFailure(text);
   kx::endProgram(1);
+}
+
+// Two copies in one folder would each take the other's half-written
+// settings for damaged ones. The second says so and touches nothing; so
+// does a game whose lock file is not the player's.
+[[noreturn]] void refuseSecondCopy(const std::string& why) { refuseToStart(why); }
+
+// Saved settings that are there but cannot be read (their mode, root's
+// after a run with sudo, a folder under the name) are still the player's.
+// Taken for missing, they would be packed over at the exit; and a session
+// that cannot be kept is not worth playing. So the game does not start.
+void refuseUnreadableSettings() {
+  for (const char* name : {kSavedSettingsFile, kHandOffFile}) {
+    const std::string why = kx::readFailure(name);
+    if (!why.empty()) refuseToStart(std::string(name) + " cannot be read (" + why + "): the game cannot start");
+  }
 }
 
 }  // namespace
 
 void startUp() {
   // kxbowls and kxlearn share the folder's settings: one copy of either.
-  if (!kx::lockGameFolder()) refuseSecondCopy();
+  if (std::string why; !kx::lockGameFolder(why)) refuseSecondCopy(why);
+  refuseUnreadableSettings();
   if constexpr (!kLearn) runPreGameCheck();
   readDataFile();
 
   takeSavedSettings();
+  if (kx::closeRequested()) leaveOnClose();
   g.startSceneOffset = g.set.scene_offset;
 
   setUpStartValues();

@@ -3,10 +3,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "contract/contract.h"
 #include "help/codec.h"
 #include "help/helppages.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 
 namespace {
@@ -15,7 +17,15 @@ namespace {
 // then starts from its own defaults instead of reading a half-made file.
 // An output that cannot be written is: the game must not take the old
 // file for the new one, so it is told by the exit status.
+// A file that is there but cannot be read is neither taken for a missing
+// input nor saved over as an output: it is named, and nothing is written.
 void convert(const char* in, const char* out, CodecDirection dir) {
+  for (const char* name : {in, out}) {
+    const std::string why = kx::readFailure(name);
+    if (why.empty()) continue;
+    std::fprintf(stderr, "kxhelp: %s cannot be read (%s): nothing converted\n", name, why.c_str());
+    kx::endProgram(1);
+  }
   errno = 0;
   if (convertSettings(in, out, dir) != ConvertResult::WriteFailed) return;
   const int err = errno;

@@ -125,11 +125,13 @@ void drawBottom() {
 }
 
 bool saveHandOff(const HandOffRecord& r) {
+  if (!maySave(kHandOffFile)) return false;
   errno = 0;
   return noteSave(writeHandOffFile(r), kHandOffFile);
 }
 
 bool savePlayer() {
+  if (!maySave("KXPLAYER.ID")) return false;
   errno = 0;
   return noteSave(writePlayerFile(menu.playerName, menu.playerCountry), "KXPLAYER.ID");
 }
@@ -179,9 +181,11 @@ void startMenu(const HandOffRecord& r, const std::string& name,
 void readWorldFiles() {
   kx::TextIn in;
   if (in.open("kx-world.txt", true)) parseWorldText(in, menu.world);
+  else noteUnreadable("kx-world.txt");
   in.close();
   kx::TextIn inf;
   if (inf.open("kx-world.inf", true)) mergeWorldInf(menu.world, parseWorldInf(inf));
+  else noteUnreadable("kx-world.inf");
 }
 
 void setUpScreen() {

@@ -93,3 +93,32 @@ bool noteSave(bool ok, const std::string& file) {
   if (!ok) menu.saveFailures.push_back(saveFailureText(file, errno));
   return ok;
 }
+
+namespace {
+
+// What a file kept because it cannot be read means for the player.
+std::string keptConsequence(const std::string& file) {
+  if (file == "kx-world.inf") return "not in the list";
+  if (file == "kx-world.txt") return "the list is not saved";
+  if (file == "kx-best.txt") return "the best is not saved";
+  if (file == kHandOffFile) return "settings not saved";
+  return "not saved";
+}
+
+}  // namespace
+
+bool noteUnreadable(const std::string& file) {
+  const std::string why = kx::readFailure(file);
+  if (why.empty()) return false;
+  menu.unreadable.push_back(file);
+  std::string text = file + " cannot be read (" + why + "): " + keptConsequence(file);
+  if (text.size() > 76) text.resize(76);  // one screen row, as a failed save
+  menu.saveFailures.push_back(text);
+  return true;
+}
+
+bool maySave(const std::string& file) {
+  for (const std::string& kept : menu.unreadable)
+    if (kept == file) return false;
+  return !noteUnreadable(file);
+}

@@ -48,6 +48,14 @@ std::string saveFailureText(const std::string& file, int err);
 bool noteSave(bool ok, const std::string& file);
 // Every failed save of this run on a screen of its own, until a key.
 void showSaveFailures();
+// A file that is there but cannot be read (its mode, another owner, a folder
+// under its name) is the player's all the same and never saved over. True
+// when `file` is such a file; it is then noted for showSaveFailures() as
+// "kx-world.txt cannot be read (permission denied): the list is not saved".
+bool noteUnreadable(const std::string& file);
+// Whether `file` may be saved: not when it cannot be read now or could not
+// be read earlier in this run (its contents were never known).
+bool maySave(const std::string& file);
 
 // ------------------------------------------------------- the settings table
 constexpr int kRows = 18;
@@ -141,6 +149,7 @@ struct MenuState {
   int highlighted = 0;        // list position shown in attribute 14
   ConfirmationSums sums;
   std::vector<std::string> saveFailures;  // shown before kxmenu ends
+  std::vector<std::string> unreadable;    // there but not read: never saved over
 };
 extern MenuState menu;
 

@@ -285,14 +285,23 @@ bool writeWorldFile() {
   if (menu.newRating > menu.tournamentBest) {
     const float before = menu.tournamentBest;
     menu.tournamentBest = menu.newRating;
-    errno = 0;
-    kx::TextOut best("kx-best.txt");
-    for (const std::string& line : worldFileHead()) best.writeLine(line);
-    if (!noteSave(best.close(), "kx-best.txt")) {
+    bool saved = false;
+    if (maySave("kx-best.txt")) {
+      errno = 0;
+      kx::TextOut best("kx-best.txt");
+      for (const std::string& line : worldFileHead()) best.writeLine(line);
+      saved = noteSave(best.close(), "kx-best.txt");
+    }
+    if (!saved) {
       menu.tournamentBest = before;
       if (menu.displayedBest > before) menu.displayedBest = before;
       ok = false;
     }
+  }
+  // A list that could not be read is not the list: it is not saved over.
+  if (!maySave("kx-world.txt")) {
+    kx::cls();
+    return false;
   }
   errno = 0;
   kx::TextOut out("kx-world.txt");

@@ -93,7 +93,7 @@ bool serverPresent(const std::string& driver) {
 // SDL's drivers in its own order, each tried only where it can answer; a
 // driver the player names in SDL_AUDIODRIVER is taken as it stands.
 SDL_AudioDeviceID openFirstDevice(SDL_AudioSpec& have) {
-  if (std::getenv("SDL_AUDIODRIVER")) return openDevice(have);
+  if (const char* named = std::getenv("SDL_AUDIODRIVER"); named && *named) return openDevice(have);
   SDL_AudioDeviceID dev = 0;
   for (int i = 0; i < SDL_GetNumAudioDrivers() && dev == 0; ++i) {
     const std::string driver = SDL_GetAudioDriver(i);

@@ -12,7 +12,12 @@
 // while the child runs: the child has a second to leave by itself (it shares
 // the close flag, and leaves as with ESC), then gets SIGTERM, and SIGKILL
 // two seconds after that, so that a stuck child never holds the game's
-// exit and its save.
+// exit and its save. A second close kills it at once.
+//
+// Once the run is closing no child is started, but for the one a program's
+// own exit makes (the game's pack of its settings), which gets the same
+// time from its start. The parent is the subreaper of what its children
+// leave: whatever a child left running when it ended is killed then.
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -150,14 +155,16 @@ pid_t startChild(const char* path, char* const* argv, char* const* envp, int fra
 }
 
 // Test hook KX_CHILD_GRACE_MS: the 2 s between SIGTERM and SIGKILL (and half
-// of it before SIGTERM), shortened so that tests of stuck children stay fast.
+// of it before SIGTERM), shortened so that tests of stuck children stay
+// fast, or lengthened so that a kill at once cannot pass for one on time.
 int64_t killGraceNs() {
   constexpr int64_t kDefaultMs = 2000;
+  constexpr int64_t kLongestMs = 60000;
   int64_t ms = kDefaultMs;
   if (const char* v = std::getenv("KX_CHILD_GRACE_MS"); v && *v) {
     char* end = nullptr;
     long long n = std::strtoll(v, &end, 10);
-    if (*end == '\0' && n >= 0 && n <= kDefaultMs) ms = n;
+    if (*end == '\0' && n >= 0 && n <= kLongestMs) ms = n;
   }
   return ms * 1000000LL;
 }
@@ -211,37 +218,111 @@ int64_t pressChild(pid_t pid, ChildStop& stop, int64_t now, int64_t grace) {
   return (stop.termSent ? killAt : termAt) - now;
 }
 
-// Waits for the child. A parent with a window keeps the console alive: it
-// takes window input as it comes (a key reaches the child at once), and
-// shows each frame as soon as the child has drawn it, looking every 2 ms
-// (and at 70 frames a second while the child draws without waiting). A close
-// or a terminating signal that comes meanwhile makes sure the child ends (a
-// close that was there before the child started is the game's own exit,
-// whose save the child is making).
-// `closedBefore` and `signalsBefore` are taken before the child starts: a
-// signal that comes while it is being started is one to end it for.
-int waitChild(pid_t pid, bool closedBefore, unsigned signalsBefore, int frameFd) {
+// A close on top of the one the child was asked to go for: no more waiting.
+void hurryChild(pid_t pid, ChildStop& stop) {
+  if (stop.killSent) return;
+  kill(pid, SIGKILL);
+  stop.killSent = true;
+}
+
+// Takes the closes that came since the last look: the first asks the child
+// to go, any further one kills it.
+void takeCloses(pid_t pid, ChildStop& stop, int& seen, int64_t now) {
+  const int closes = rt::closeCount();
+  if (closes == seen) return;
+  if (stop.askedNs >= 0 || closes - seen > 1) hurryChild(pid, stop);
+  if (stop.askedNs < 0) stop.askedNs = now;
+  seen = closes;
+}
+
+// Whether the child has ended, left unreaped: its pid stays ours until the
+// end limit can no longer name it.
+bool childEnded(pid_t pid) {
+  siginfo_t info{};
+  if (waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return errno != EINTR;
+  return info.si_pid == pid;
+}
+
+// The parent and the process group of process `pid`, from /proc.
+bool parentAndGroup(pid_t pid, pid_t& parent, pid_t& group) {
+  char path[40];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buf[512];
+  const ssize_t n = read(fd, buf, sizeof buf - 1);
+  close(fd);
+  if (n <= 0) return false;
+  buf[n] = '\0';
+  const char* nameEnd = std::strrchr(buf, ')');  // the name may hold anything
+  int ppid = 0, pgrp = 0;
+  if (!nameEnd || std::sscanf(nameEnd + 1, " %*c %d %d", &ppid, &pgrp) != 2) return false;
+  parent = pid_t(ppid);
+  group = pid_t(pgrp);
+  return true;
+}
+
+// Our children in our own process group: all a child can have left behind,
+// which came back to us as its subreaper. A daemon that some library
+// started has left the group and is not ours to end.
+std::vector<pid_t> leftovers() {
+  std::vector<pid_t> found;
+  DIR* d = opendir("/proc");
+  if (!d) return found;
+  const pid_t self = getpid();
+  const pid_t group = getpgrp();
+  while (dirent* e = readdir(d)) {
+    char* end = nullptr;
+    const long pid = std::strtol(e->d_name, &end, 10);
+    pid_t parent = 0, pgrp = 0;
+    if (*end == '\0' && pid > 0 && parentAndGroup(pid_t(pid), parent, pgrp) && parent == self &&
+        pgrp == group)
+      found.push_back(pid_t(pid));
+  }
+  closedir(d);
+  return found;
+}
+
+// Kills and reaps whatever the ended child left running, a generation at a
+// time (the children of a killed one come back to us in turn).
+void endLeftovers() {
+  constexpr int kGenerations = 8;
+  for (int round = 0; round < kGenerations; ++round) {
+    siginfo_t info{};
+    if (waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) != 0) return;  // no children at all
+    const std::vector<pid_t> left = leftovers();
+    if (left.empty()) return;
+    for (pid_t p : left) kill(p, SIGKILL);
+    for (pid_t p : left)
+      while (waitpid(p, nullptr, 0) < 0 && errno == EINTR) {
+      }
+  }
+}
+
+// Waits for the child and reaps it. A parent with a window keeps the console
+// alive: it takes window input as it comes (a key reaches the child at
+// once), and shows each frame as soon as the child has drawn it, looking
+// every 2 ms (and at 70 frames a second while the child draws without
+// waiting). A close or a terminating signal that comes meanwhile makes sure
+// the child ends, and a second one ends it at once.
+// `closesBefore` is taken before the child starts, so that a close that
+// comes while it is being started counts; `askedAtStart`: the run was
+// already closing, and the child's time runs from its start.
+int waitChild(pid_t pid, int closesBefore, bool askedAtStart, int frameFd) {
   constexpr int64_t kLookNs = 2000000;
   const int pidfd = pidfdOpen(pid);
   const int64_t grace = killGraceNs();
   const bool window = rt::windowOpen();
   const int eventFd = window ? rt::windowEventFd() : -1;
   ChildStop stop;
+  int seen = closesBefore;
+  if (askedAtStart) stop.askedNs = rt::monotonicNs();
   int64_t nextFrame = rt::monotonicNs() + rt::kFrameNs;
   uint32_t drawn = __atomic_load_n(&con().framesDrawn, __ATOMIC_ACQUIRE);
-  int code = 1;
   for (;;) {
-    int status = 0;
-    pid_t r = waitpid(pid, &status, WNOHANG);
-    if (r == pid) {
-      code = exitCode(status);
-      break;
-    }
-    if (r < 0 && errno != EINTR) break;
+    if (childEnded(pid)) break;
     int64_t now = rt::monotonicNs();
-    if (stop.askedNs < 0 &&
-        ((closeRequested() && !closedBefore) || rt::terminateSignals() != signalsBefore))
-      stop.askedNs = now;
+    takeCloses(pid, stop, seen, now);
     int64_t sleepNs = pressChild(pid, stop, now, grace);
     if (window) {
       char drained[64];
@@ -263,7 +344,13 @@ int waitChild(pid_t pid, bool closedBefore, unsigned signalsBefore, int frameFd)
     awaitChild(pidfd, eventFd, frameFd, sleepNs);
   }
   if (pidfd >= 0) close(pidfd);
-  return code;
+  rt::childRunning(0);
+  int status = 0;
+  pid_t r = 0;
+  while ((r = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+  }
+  endLeftovers();
+  return r == pid ? exitCode(status) : 1;
 }
 
 }  // namespace
@@ -300,7 +387,23 @@ std::string findProgram(const std::string& folder, const std::string& program) {
 
 }  // namespace rt
 
-int runChild(const std::string& commandLine) {
+namespace {
+
+// Leftovers of a child come back to us rather than to init, to be ended.
+void becomeSubreaper() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  // Without it (a kernel before 3.4) what a child leaves goes to init, as
+  // it always did; the child itself is still waited for.
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
+}
+
+// Runs a child and waits for it; `atExit`: the program's own exit needs
+// it, so that it runs even once the run is closing.
+int runProgram(const std::string& commandLine, bool atExit) {
+  if (closeRequested() && !atExit) return kChildNotStarted;
+  becomeSubreaper();
   std::string program, tail;
   rt::splitCommandLine(commandLine, program, tail);
   std::string folder = exeFolder();
@@ -327,20 +430,26 @@ int runChild(const std::string& commandLine) {
 
   std::fflush(stdout);
   std::fflush(stderr);
-  const bool closedBefore = closeRequested();
-  const unsigned signalsBefore = rt::terminateSignals();
+  const int closesBefore = rt::closeCount();
   pid_t pid = startChild(path.c_str(), argv.data(), envp.data(), frameSocket ? frames[1] : -1);
   if (frames[1] >= 0) close(frames[1]);
   if (pid < 0) {
     if (frames[0] >= 0) close(frames[0]);
     runtimeError(53, program);
   }
+  rt::childRunning(pid);
 
-  int code = waitChild(pid, closedBefore, signalsBefore, frameSocket ? frames[0] : -1);
+  int code = waitChild(pid, closesBefore, closesBefore > 0, frameSocket ? frames[0] : -1);
   if (frames[0] >= 0) close(frames[0]);
   int abort = con().abortStatus;
   if (abort != 0) rt::endRun(abort);  // a waitfor timeout or bad script ends the whole run
   return code;
 }
+
+}  // namespace
+
+int runChild(const std::string& commandLine) { return runProgram(commandLine, false); }
+
+int runExitChild(const std::string& commandLine) { return runProgram(commandLine, true); }
 
 }  // namespace kx

@@ -52,9 +52,17 @@ struct Runtime {
 Runtime g;
 
 // Terminating signals seen (SIGTERM, SIGHUP, SIGINT). Each one closes the
-// run as the window's close button does; child.cpp passes a new one on to a
-// running child.
+// run as the window's close button does.
 volatile sig_atomic_t gTerminateSignals = 0;
+
+// The closes this program has seen: its window's and its signals, counting
+// a close flag that was set elsewhere first (a key script, another program
+// of the run) as one. child.cpp ends a running child at once on the second.
+int gCloses = 0;
+
+// The child this program waits for, so that the end limit can take it
+// along; 0 when none runs.
+volatile sig_atomic_t gChild = 0;
 
 // How long a program may take over its own end once a terminating signal
 // came: the game saves within a second, a companion leaves as with ESC at
@@ -156,6 +164,30 @@ void takeFrameSocket() {
   g.frameFd = moveHigh(int(fd));
 }
 
+// Each program of the run reads the key script itself. One that comes from
+// a pipe (a FIFO, a shell's <(...)) can be read only once, and a /dev/fd
+// name means nothing in a child: the companions get what the game read,
+// as a file in memory that the game keeps open for the run.
+void keepScriptForChildren(const char* path, const std::string& text) {
+  struct stat st {};
+  if (stat(path, &st) == 0 && S_ISREG(st.st_mode)) return;
+  int fd = memfd_create("kx-keys", MFD_CLOEXEC);
+  size_t done = 0;
+  while (fd >= 0 && done < text.size()) {
+    ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += size_t(n);
+  }
+  if (fd < 0 || done < text.size()) {
+    std::fprintf(stderr, "the key script %s cannot be handed on: %s\n", path, std::strerror(errno));
+    if (fd >= 0) close(fd);
+    return;
+  }
+  fd = moveHigh(fd);
+  setenv("KX_KEYS", ("/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(fd)).c_str(), 1);
+}
+
 // The parent's console, when KX_CONSOLE_FD names a valid one.
 bool attachParent() {
   const char* v = std::getenv("KX_CONSOLE_FD");
@@ -242,14 +274,32 @@ void openWindow(char** argv) {
   std::exit(1);
 }
 
-// A terminating signal takes the road of the window's close: the flag every
-// program of the run polls. Only async-signal-safe work here.
+// One more close, and the flag every program of the run polls set.
+// Async-signal-safe: a signal handler calls it too.
+void noteClose() {
+  int none = 0;
+  if (g.state && rt::loadShared(g.state->closeRequested) != 0)
+    __atomic_compare_exchange_n(&gCloses, &none, 1, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
+  __atomic_add_fetch(&gCloses, 1, __ATOMIC_SEQ_CST);
+  if (g.state) rt::storeShared(g.state->closeRequested, 1);
+}
+
+// A terminating signal takes the road of the window's close. Only
+// async-signal-safe work here.
 void onTerminateSignal(int) {
   const int saved = errno;
   gTerminateSignals = gTerminateSignals + 1;
-  if (g.state) rt::storeShared(g.state->closeRequested, 1);
+  noteClose();
   if (gTerminateSignals == 1) alarm(g.topLevel ? kTopLevelEndLimitSec : kChildEndLimitSec);
   errno = saved;
+}
+
+// The end limit has passed: a child still running is killed first, so that
+// nothing of the run is left behind, then the signal ends us as it would.
+void onEndLimit(int) {
+  if (gChild > 0) kill(pid_t(gChild), SIGKILL);
+  signal(SIGALRM, SIG_DFL);
+  raise(SIGALRM);
 }
 
 void catchTerminateSignals() {
@@ -263,7 +313,11 @@ void catchTerminateSignals() {
     if (sigaction(sig, nullptr, &was) == 0 && was.sa_handler == SIG_IGN) continue;
     sigaction(sig, &sa, nullptr);
   }
-  signal(SIGALRM, SIG_DFL);  // the end limit must end us, whatever we inherited
+  // the end limit must end us, whatever we inherited
+  struct sigaction limit {};
+  limit.sa_handler = onEndLimit;
+  sigemptyset(&limit.sa_mask);
+  sigaction(SIGALRM, &limit, nullptr);
 }
 
 // A child ends with its parent: the parent's death signals it (the game
@@ -319,7 +373,8 @@ void consoleStart(int argc, char** argv) {
   }
   if (const char* keys = std::getenv("KX_KEYS"); keys && *keys) {
     g.script = true;
-    rt::scriptLoad(keys);
+    const std::string text = rt::scriptLoad(keys);
+    if (g.topLevel) keepScriptForChildren(keys, text);
   }
   if (g.window) rt::windowPresent(true);
 }
@@ -353,19 +408,33 @@ bool isTopLevel() { return g.topLevel; }
 
 bool closeRequested() { return rt::loadShared(con().closeRequested) != 0; }
 
-bool lockGameFolder() {
+// The lock is a file of the player's own: a lock on the folder itself could
+// be taken by any other user who may open the folder, and the player locked
+// out. Made 0600 and never through a link; one that is not the player's
+// plain file is refused, and `why` says so.
+bool lockGameFolder(std::string& why) {
   static int held = -1;
   if (held >= 0) return true;
-  int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return true;  // no folder to lock: nothing to share either
+  int fd = open(kGameLockFile, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+  struct stat st {};
+  if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid())) {
+    close(fd);
+    fd = -1;
+    errno = EPERM;
+  }
+  if (fd < 0) {
+    why = std::string("The game's lock file ") + kGameLockFile + " is not yours: " + std::strerror(errno);
+    return false;
+  }
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int err = errno;
     close(fd);
-    // Only another holder means another copy; a folder that cannot be
+    why = "The game is already running in this folder.";
+    // Only another holder means another copy; a file that cannot be
     // locked at all (some network file systems) is played as before.
     return err != EWOULDBLOCK;
   }
-  held = moveHigh(fd);  // the lock stays with the open folder until we end
+  held = moveHigh(fd);  // the lock stays with the open file until we end
   return true;
 }
 
@@ -426,7 +495,15 @@ namespace rt {
 
 bool windowOpen() { return g.window; }
 void folderChanged() {}  // the rename and the folder's fsync have put it on the disk
-unsigned terminateSignals() { return unsigned(gTerminateSignals); }
+void windowClosed() { noteClose(); }
+
+int closeCount() {
+  const int n = __atomic_load_n(&gCloses, __ATOMIC_SEQ_CST);
+  if (n > 0) return n;
+  return closeRequested() ? 1 : 0;
+}
+
+void childRunning(pid_t pid) { gChild = pid; }
 bool scripted() { return g.script; }
 int consoleFd() { return g.fd; }
 

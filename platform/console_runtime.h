@@ -2,6 +2,8 @@
 // window, audio, child) share among themselves. Internal to platform/.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,9 +18,13 @@ namespace kx::rt {
 bool windowOpen();  // this program shows the console in an SDL window
 bool scripted();    // KX_KEYS is set: keys and shift state come from it
 int consoleFd();    // descriptor of the shared state; -1 when private
-// Terminating signals (SIGTERM, SIGHUP, SIGINT) this program has caught;
-// each one has also set the close flag, as a closed window does.
-unsigned terminateSignals();
+// The window was closed: the close flag set, and one more close counted.
+void windowClosed();
+// The closes this program has seen (window, signals; a close flag set by
+// another program of the run counts once); 0 before the first.
+int closeCount();
+// The child now running (0: none), which the end limit kills on its way out.
+void childRunning(pid_t pid);
 // Ends this program with `status`. The top-level program writes the snapshot
 // "final" first when KX_SNAPDIR is set and shuts its window and sound down.
 [[noreturn]] void endRun(int status);
@@ -76,8 +82,9 @@ struct ScriptCommand {
 bool parseScriptLine(std::string_view line, ScriptCommand& out, std::string& why);
 // Parses a whole script; "" or the message naming the first bad line.
 std::string parseScript(std::string_view text, std::vector<ScriptCommand>& out);
-// Reads and checks KX_KEYS; a bad script ends the run with status 2.
-void scriptLoad(const char* path);
+// Reads and checks KX_KEYS, and gives back its text; a bad script ends the
+// run with status 2.
+std::string scriptLoad(const char* path);
 // One frame's worth of the script (called from waitFrame only).
 void scriptStep();
 // For tests: run a script given as text on the current console.
@@ -96,8 +103,6 @@ std::string snapshotText();  // the whole NAME.txt
 uint32_t egaRgb(int colour);
 // A page through the palette into 640x350 ARGB8888 (the window's texture).
 void pageToArgb(const uint8_t* page, const uint8_t palette[16], uint32_t* out);
-// Whole file through a temporary name and rename; false on failure.
-bool writeFileAtomic(const std::string& path, const std::string& bytes);
 // 8-bit indexed PNG of one page in memory.
 std::string indexedPng(const uint8_t* page, const uint8_t palette[16]);
 // 24-bit RGB PNG from ARGB8888 pixels (window shots).
@@ -120,6 +125,7 @@ struct Device {
   void (*audioStart)();
   void (*audioStop)();
   void (*soundDrain)();
+  bool (*windowKeep)(std::string& why);  // null: nothing to keep
 };
 // Called once, from a static initialiser of the device's library.
 bool installDevice(const Device* device);
@@ -136,6 +142,8 @@ void windowPump();
 void windowPresent(bool force);
 // Writes what the window shows as PNG.
 bool windowShot(const std::string& path);
+// Saves the window's settings now; false and why when that failed.
+bool windowKeep(std::string& why);
 int windowEventFd();
 // Sleeps until CLOCK_MONOTONIC reaches `deadlineNs`, taking window events
 // as they come; returns early (true) when one of them was a key.

@@ -44,6 +44,8 @@ void windowPresent(bool force) {
 
 bool windowShot(const std::string& path) { return gDevice && gDevice->windowShot(path); }
 
+bool windowKeep(std::string& why) { return !gDevice || !gDevice->windowKeep || gDevice->windowKeep(why); }
+
 int windowEventFd() { return gDevice ? gDevice->windowEventFd() : -1; }
 
 bool windowSleepUntil(int64_t deadlineNs) {
@@ -89,3 +91,9 @@ void soundDrain() {
 }
 
 }  // namespace kx::rt
+
+namespace kx {
+
+bool keepWindowSettings(std::string& why) { return rt::windowKeep(why); }
+
+}  // namespace kx

@@ -27,7 +27,7 @@ namespace kx {
 
 namespace {
 
-// Larger files are no file of ours; what lies beyond is not read.
+// Larger files are no file of ours: they are not read at all.
 constexpr size_t kMaxReadBytes = size_t(64) << 20;
 constexpr size_t kTempSuffixLength = 6;
 
@@ -55,49 +55,86 @@ bool ownedByPlayer(const struct stat& st) {
   return me != 0 && st.st_uid == me;
 }
 
-// The file as it was opened may be read: a regular file, and one that is
-// the folder's own unless the player owns it.
-bool mayRead(const struct stat& st, bool viaLink) {
-  if (!S_ISREG(st.st_mode)) return false;
-  if (viaLink || st.st_nlink > 1) return ownedByPlayer(st);
-  return true;
+// errno in plain words, as the programs show it: "permission denied".
+std::string plainError(int err) {
+  if (err == EACCES || err == EPERM) return "permission denied";
+  std::string s = std::strerror(err);
+  if (!s.empty() && s[0] >= 'A' && s[0] <= 'Z') s[0] = char(s[0] - 'A' + 'a');
+  return s;
 }
 
-// A descriptor for reading `path`, or -1. FIFOs, devices and folders are
-// never opened (a FIFO would block for ever, a device never end), and the
-// check is made again on what was opened, so a name swapped in between
-// gains nothing.
-int openRegular(const std::string& path) {
+std::string linkRefused() {
+  return ::geteuid() == 0 ? "a link, not read as root" : "a link to a file not yours";
+}
+
+// Why the file as it was opened may not be read; empty when it may: a
+// regular file of a size of ours, and one that is the folder's own unless
+// the player owns it.
+std::string refusal(const struct stat& st, bool viaLink) {
+  if (S_ISDIR(st.st_mode)) return "a folder";
+  if (!S_ISREG(st.st_mode)) return "not a regular file";
+  if ((viaLink || st.st_nlink > 1) && !ownedByPlayer(st)) return linkRefused();
+  if (uint64_t(st.st_size) > kMaxReadBytes) return "too large";
+  return "";
+}
+
+// A descriptor for reading `path`, or -1 with `why` saying why; `why` stays
+// empty when there is no such file. FIFOs, devices and folders are never
+// opened (a FIFO would block for ever, a device never end), and the check
+// is made again on what was opened, so a name swapped in between gains
+// nothing.
+int openRegular(const std::string& path, std::string& why) {
+  why.clear();
   struct stat st;
-  if (::lstat(path.c_str(), &st) != 0) return -1;
+  if (::lstat(path.c_str(), &st) != 0) {
+    if (errno != ENOENT && errno != ENOTDIR) why = plainError(errno);
+    return -1;
+  }
   const bool link = S_ISLNK(st.st_mode);
-  if (link && !ownedByPlayer(st)) return -1;
-  if (link && ::stat(path.c_str(), &st) != 0) return -1;
-  if (!mayRead(st, link)) return -1;
+  if (link && !ownedByPlayer(st)) {
+    why = linkRefused();
+    return -1;
+  }
+  if (link && ::stat(path.c_str(), &st) != 0) {
+    // A link to nothing is still a name the player made: not a missing file.
+    why = errno == ENOENT ? "a link to nothing" : plainError(errno);
+    return -1;
+  }
+  why = refusal(st, link);
+  if (!why.empty()) return -1;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (link ? 0 : O_NOFOLLOW));
-  if (fd < 0) return -1;
-  if (::fstat(fd, &st) != 0 || !mayRead(st, link)) {
+  if (fd < 0) {
+    why = plainError(errno);
+    return -1;
+  }
+  why = ::fstat(fd, &st) != 0 ? plainError(errno) : refusal(st, link);
+  if (!why.empty()) {
     ::close(fd);
     return -1;
   }
   return fd;
 }
 
-bool readAll(const std::string& path, std::string& out) {
-  int fd = openRegular(path);
+// The whole of `path`; false with `why` empty when it is missing, else
+// with `why` saying why it cannot be read.
+bool readAll(const std::string& path, std::string& out, std::string& why) {
+  int fd = openRegular(path, why);
   if (fd < 0) return false;
   out.clear();
   char buf[65536];
-  bool ok = true;
-  while (out.size() < kMaxReadBytes) {
-    ssize_t n = ::read(fd, buf, std::min(sizeof buf, kMaxReadBytes - out.size()));
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
+    if (n < 0) why = plainError(errno);
     if (n <= 0) break;
+    if (out.size() + size_t(n) > kMaxReadBytes) {
+      why = "too large";  // it grew while it was read
+      break;
+    }
     out.append(buf, size_t(n));
   }
   ::close(fd);  // read only: nothing of ours is lost if this fails
-  return ok;
+  return why.empty();
 }
 
 // ------------------------------------------------------------ temporaries
@@ -205,7 +242,7 @@ bool syncFolder(const std::string& dir) {
 // the rename, then the folder entry. The rename replaces the target's own
 // entry, so a target that was a link becomes the saved file, and what the
 // link named is never written.
-bool commit(const std::string& tmp, const std::string& target) {
+bool commit(const std::string& tmp, const std::string& target, bool durable = true) {
   if (::rename(tmp.c_str(), target.c_str()) != 0) {
     discard(tmp);
     return false;
@@ -213,7 +250,7 @@ bool commit(const std::string& tmp, const std::string& target) {
   removeStaleTemps(target);
   std::string dir, base;
   splitPath(target, dir, base);
-  bool ok = syncFolder(dir);
+  bool ok = !durable || syncFolder(dir);
   rt::folderChanged();
   return ok;
 }
@@ -279,7 +316,8 @@ std::string findFile(const std::string& name) {
 bool fileExists(const std::string& name) { return fileLength(name) >= 0; }
 
 long fileLength(const std::string& name) {
-  int fd = openRegular(findFile(name));
+  std::string why;
+  int fd = openRegular(findFile(name), why);
   if (fd < 0) return -1;
   struct stat st;
   long length = ::fstat(fd, &st) == 0 ? long(st.st_size) : -1;
@@ -292,31 +330,55 @@ void deleteFile(const std::string& name) {
 }
 
 bool readBytes(const std::string& name, std::vector<uint8_t>& out) {
-  std::string data;
-  if (!readAll(findFile(name), data)) return false;
+  std::string data, why;
+  if (!readAll(findFile(name), data, why)) return false;
   out.assign(data.begin(), data.end());
   return true;
 }
 
+std::string readFailure(const std::string& name) {
+  std::string data, why;
+  readAll(findFile(name), data, why);
+  return why;
+}
+
 bool writeBytes(const std::string& name, const std::vector<uint8_t>& data) {
-  std::string target = findFile(name), tmp;
-  std::FILE* f = openTemp(target, tmp);
+  return saveFile(findFile(name), std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+}
+
+bool saveFile(const std::string& path, std::string_view bytes, bool durable) {
+  std::string tmp;
+  std::FILE* f = openTemp(path, tmp);
   if (!f) return false;
-  bool ok = data.empty() || std::fwrite(data.data(), 1, data.size(), f) == data.size();
-  ok = syncAndClose(f) && ok;
+  bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  ok = (durable ? syncAndClose(f) : std::fclose(f) == 0) && ok;
   if (!ok) {
     discard(tmp);
     return false;
   }
-  return commit(tmp, target);
+  return commit(tmp, path, durable);
+}
+
+bool makeFolder(const std::string& path, mode_t mode) {
+  if (::mkdir(path.c_str(), mode) == 0) return true;
+  // Only a folder will do: a file or a dangling link under the name is no place to save.
+  struct stat st;
+  const int err = errno;
+  if (err == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+  errno = err == EEXIST ? ENOTDIR : err;
+  return false;
+}
+
+int openLog(const std::string& path) {
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0644);
 }
 
 // ------------------------------------------------------------------ reading
 
 bool TextIn::open(const std::string& name, bool optional) {
   close();
-  std::string data;
-  if (!readAll(findFile(name), data)) {
+  std::string data, why;
+  if (!readAll(findFile(name), data, why)) {
     if (!optional) runtimeError(53, "open " + name);
     return false;
   }

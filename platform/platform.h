@@ -50,9 +50,15 @@ bool isTopLevel();
 // came: a program leaves as it would with ESC (children) or runs its own
 // exit (the game). While this is set, inkey() keeps returning ESC.
 bool closeRequested();
-// One running copy per game folder: an advisory lock on the current folder,
-// held until the program ends; false when another program holds it.
-bool lockGameFolder();
+// Saves the window's size, full screen and scaling now, so that the game's
+// exit can say when that fails; true when they are kept or there is no
+// window. The window's close saves them again only if they changed since.
+bool keepWindowSettings(std::string& why);
+// One running copy per game folder: an advisory lock on the player's own
+// lock file there (kGameLockFile), held until the program ends; false, and
+// why, when another program holds it or the file is not the player's.
+constexpr const char* kGameLockFile = ".kx-lock";
+bool lockGameFolder(std::string& why);
 
 // ----------------------------------------------------------------- display
 
@@ -173,8 +179,18 @@ void snapshot(const std::string& name);
 //
 // A child dies with its parent. After a close or a terminating signal that
 // comes while it runs, a child still running a second later (it should
-// have left as with ESC) gets SIGTERM, and SIGKILL two seconds after that.
+// have left as with ESC) gets SIGTERM, and SIGKILL two seconds after that;
+// a second close or signal kills it at once. Whatever a child leaves
+// running is killed when it ends.
 // Test hook: KX_CHILD_GRACE_MS=N gives N/2 ms and then N ms instead.
+//
+// Once the run is closing no child is started: runChild returns
+// kChildNotStarted at once.
 int runChild(const std::string& commandLine);
+constexpr int kChildNotStarted = -1;
+// As runChild, for the child that a program's own exit cannot do without
+// (the game's pack of its settings): it is started even once the run is
+// closing, and then has the time a child has after a close, from its start.
+int runExitChild(const std::string& commandLine);
 
 }  // namespace kx

@@ -282,7 +282,7 @@ std::string readScript(const char* path, std::string& text) {
 
 }  // namespace
 
-void scriptLoad(const char* path) {
+std::string scriptLoad(const char* path) {
   std::string text;
   std::string error = readScript(path, text);
   if (error.empty()) error = parseScript(text, commands);
@@ -291,6 +291,7 @@ void scriptLoad(const char* path) {
     con().abortStatus = 2;
     endRun(2);
   }
+  return text;
 }
 
 void scriptUse(std::vector<ScriptCommand> cmds) { commands = std::move(cmds); }

@@ -31,25 +31,6 @@ void pageToArgb(const uint8_t* page, const uint8_t palette[16], uint32_t* out) {
   for (int i = 0; i < kScreenW * kScreenH; ++i) out[i] = colours[page[i] & 15];
 }
 
-
-bool writeFileAtomic(const std::string& path, const std::string& bytes) {
-  std::string tmp = path + ".tmp" + std::to_string(getpid());
-  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += size_t(n);
-  }
-  bool ok = done == bytes.size();
-  if (close(fd) != 0) ok = false;
-  if (ok && rename(tmp.c_str(), path.c_str()) == 0) return true;
-  unlink(tmp.c_str());
-  return false;
-}
-
 std::string pageRowText(int page, int row) {
   // Built once: the UTF-8 form of each code (code 0 shows as a blank). Plain
   // arrays, so they are still there when the exit handler writes "final".

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console_runtime.h"
+#include "files.h"
 #include "console_state.h"
 #include "platform.h"
 
@@ -90,14 +91,14 @@ std::string rgbPng(const uint32_t* argb, int w, int h, int pitchPixels) {
 void snapshot(const std::string& name) {
   ConsoleState& s = con();
   std::string dir = rt::snapDir();
-  mkdir(dir.c_str(), 0755);  // an existing folder is fine
+  makeFolder(dir, 0755);  // an existing folder is fine; a failure shows below
   std::string base = dir + "/" + name;
   bool ok = true;
   for (int page = 0; page < kPages; ++page) {
     std::string png = rt::indexedPng(&s.pixels[page][0][0], s.palette);
-    ok = !png.empty() && rt::writeFileAtomic(base + "." + std::to_string(page) + ".png", png) && ok;
+    ok = !png.empty() && saveFile(base + "." + std::to_string(page) + ".png", png, false) && ok;
   }
-  ok = rt::writeFileAtomic(base + ".txt", rt::snapshotText()) && ok;
+  ok = saveFile(base + ".txt", rt::snapshotText(), false) && ok;
   if (!ok) std::fprintf(stderr, "cannot write the snapshot %s\n", base.c_str());
   if (rt::windowOpen()) {
     if (const char* shots = std::getenv("KX_WINDOW_SHOT"); shots && *shots)

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "console_runtime.h"
+#include "files.h"
 #include "console_state.h"
 #include "platform.h"
 
@@ -62,7 +63,7 @@ std::string ticksText(float ticks) { return decimals(ticks, true); }
 std::string hzText(float hz) { return decimals(hz, false); }
 
 void soundLogOpen(const char* path) {
-  soundLogFd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  soundLogFd = openLog(path);
   if (soundLogFd < 0) std::fprintf(stderr, "cannot open the sound log %s\n", path);
 }
 

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "console_runtime.h"
+#include "files.h"
 #include "console_state.h"
 #include "keys.h"
 #include "platform.h"
@@ -50,6 +51,11 @@ struct Window {
   bool lastDownRepeat = false;  // the SDL_KEYDOWN before a text input event
   int64_t lastPresentNs = 0;
   int eventFd = -1;
+  // window.conf as last saved, and why it may not be saved over (it is
+  // there but cannot be read) or why the last save failed, which has been
+  // said already.
+  std::string keptText;
+  std::string refused;
 };
 Window* w = nullptr;
 
@@ -218,7 +224,7 @@ bool windowKey(const SDL_KeyboardEvent& k) {
 void windowEvent(const SDL_WindowEvent& e) {
   switch (e.event) {
     case SDL_WINDOWEVENT_CLOSE:
-      storeShared(con().closeRequested, 1);
+      windowClosed();
       break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
       if (!fullScreen()) {
@@ -277,7 +283,8 @@ bool start(std::string& why) {
     return false;
   }
   w = new Window;
-  w->settings = loadWindowSettings();
+  w->settings = loadWindowSettings(w->refused);
+  if (!w->refused.empty()) std::fprintf(stderr, "%s: the window's size will not be kept\n", w->refused.c_str());
   w->window = SDL_CreateWindow("K-X Lawn Bowls", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                w->settings.width, w->settings.height, SDL_WINDOW_RESIZABLE);
   if (w->window) {
@@ -304,11 +311,25 @@ bool seen() {
   return d && std::strcmp(d, "dummy") != 0 && std::strcmp(d, "offscreen") != 0;
 }
 
+// Saves the settings unless they are as last saved. A window.conf that is
+// there but could not be read is the player's and is never saved over.
+bool keep(std::string& why) {
+  if (!w || !seen()) return true;
+  const std::string text = windowSettingsText(w->settings);
+  if (text == w->keptText) return true;
+  why = w->refused;
+  if (why.empty() && saveWindowSettings(w->settings, why)) {
+    w->keptText = text;
+    return true;
+  }
+  w->refused = why;  // one try: the same failure would only repeat
+  return false;
+}
+
 void stop() {
   if (!w) return;
   std::string why;
-  if (seen() && !saveWindowSettings(w->settings, why))
-    std::fprintf(stderr, "The window's size was not kept: %s\n", why.c_str());
+  if (w->refused.empty() && !keep(why)) std::fprintf(stderr, "The window's size was not kept: %s\n", why.c_str());
   SDL_DestroyWindow(w->window);
   delete w;
   w = nullptr;
@@ -324,7 +345,7 @@ void pump() {
   SDL_Event e;
   while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
     switch (e.type) {
-      case SDL_QUIT:
+      case SDL_QUIT:  // comes along with the last window's close: not a second one
         storeShared(con().closeRequested, 1);
         break;
       case SDL_WINDOWEVENT:
@@ -376,7 +397,7 @@ bool shot(const std::string& path) {
                                  SDL_PIXELFORMAT_ARGB8888, px.data(), s->w * 4) == 0;
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
   }
-  if (ok) ok = writeFileAtomic(path, rgbPng(px.data(), s->w, s->h, s->w));
+  if (ok) ok = saveFile(path, rgbPng(px.data(), s->w, s->h, s->w), false);
   if (!ok) std::fprintf(stderr, "cannot write the window shot %s: %s\n", path.c_str(), SDL_GetError());
   return ok;
 }
@@ -384,7 +405,7 @@ bool shot(const std::string& path) {
 int eventFd() { return w ? w->eventFd : -1; }
 
 const Device kDevice{start, stop, pump, presentNow, shot, eventFd,
-                     sdl::audioStart, sdl::audioStop, sdl::soundDrain};
+                     sdl::audioStart, sdl::audioStop, sdl::soundDrain, keep};
 [[maybe_unused]] const bool kInstalled = installDevice(&kDevice);
 
 }  // namespace

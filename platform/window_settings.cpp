@@ -1,14 +1,11 @@
 #include "window_settings.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "console_runtime.h"
+#include "files.h"
 
 namespace kx::rt {
 namespace {
@@ -41,11 +38,6 @@ std::string configHome() {
   return {};
 }
 
-bool makeFolder(const std::string& path, std::string& why) {
-  if (mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) return true;
-  why = path + ": " + std::strerror(errno);
-  return false;
-}
 
 }  // namespace
 
@@ -86,29 +78,19 @@ std::string windowSettingsText(const WindowSettings& s) {
          "\nscaling=" + (s.scaling == ScaleMode::Nearest ? "nearest" : "sharp") + "\n";
 }
 
-WindowSettings loadWindowSettings() {
+WindowSettings loadWindowSettings(std::string& unreadable) {
+  unreadable.clear();
   std::string path = windowSettingsPath();
+  std::vector<uint8_t> bytes;
   if (path.empty()) return {};
-  // O_NONBLOCK: a FIFO planted under the name must not hold the start.
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return {};
-  struct stat st {};
-  std::string text;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    char buf[kMaxFileBytes];
-    ssize_t n = 0;
-    while (text.size() < kMaxFileBytes &&
-           (n = read(fd, buf, kMaxFileBytes - text.size())) != 0) {
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        text.clear();
-        break;
-      }
-      text.append(buf, size_t(n));
-    }
+  if (!readBytes(path, bytes)) {
+    const std::string why = readFailure(path);
+    if (!why.empty()) unreadable = path + " cannot be read: " + why;
+    return {};
   }
-  close(fd);
-  return parseWindowSettings(text);
+  // Larger is no file of ours: damaged, and so the defaults.
+  if (bytes.size() > kMaxFileBytes) return {};
+  return parseWindowSettings(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 bool saveWindowSettings(const WindowSettings& s, std::string& why) {
@@ -118,8 +100,14 @@ bool saveWindowSettings(const WindowSettings& s, std::string& why) {
     return false;
   }
   std::string folder = path.substr(0, path.rfind('/'));
-  if (!makeFolder(folder.substr(0, folder.rfind('/')), why) || !makeFolder(folder, why)) return false;
-  if (!writeFileAtomic(path, windowSettingsText(s))) {
+  std::string parent = folder.substr(0, folder.rfind('/'));
+  for (const std::string& f : {parent, folder}) {
+    if (!makeFolder(f)) {
+      why = f + ": " + std::strerror(errno);
+      return false;
+    }
+  }
+  if (!saveFile(path, windowSettingsText(s))) {
     why = path + ": " + std::strerror(errno);
     return false;
   }

@@ -28,9 +28,10 @@ std::string windowSettingsPath();
 // its default.
 WindowSettings parseWindowSettings(std::string_view text);
 std::string windowSettingsText(const WindowSettings& s);
-// From the file; the defaults when it is missing, not a plain file, or
-// unreadable.
-WindowSettings loadWindowSettings();
+// From the file; the defaults when it is missing or damaged. A file that is
+// there but cannot be read gives the defaults too, and `unreadable` says
+// which and why: it is the player's, and is never saved over.
+WindowSettings loadWindowSettings(std::string& unreadable);
 // Creates the folder when needed; false with the reason when it fails.
 bool saveWindowSettings(const WindowSettings& s, std::string& why);
 

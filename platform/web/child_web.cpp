@@ -27,9 +27,7 @@ std::string knownProgram(const std::string& word) {
   return {};
 }
 
-}  // namespace
-
-int runChild(const std::string& commandLine) {
+int runProgram(const std::string& commandLine) {
   std::string program, tail;
   rt::splitCommandLine(commandLine, program, tail);
   std::string name = knownProgram(program);
@@ -42,5 +40,16 @@ int runChild(const std::string& commandLine) {
   if (abort != 0) rt::endRun(abort);  // a waitfor timeout or bad script ends the whole run
   return code;
 }
+
+}  // namespace
+
+// As on Linux, a closing run starts no child but its exit's own; a child
+// here runs in the page's turn to its end, with nothing left to bound.
+int runChild(const std::string& commandLine) {
+  if (closeRequested()) return kChildNotStarted;
+  return runProgram(commandLine);
+}
+
+int runExitChild(const std::string& commandLine) { return runProgram(commandLine); }
 
 }  // namespace kx

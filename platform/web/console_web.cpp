@@ -128,7 +128,7 @@ bool isTopLevel() { return g.topLevel; }
 bool closeRequested() { return con().closeRequested != 0; }
 
 // The page runs one program at a time in its folder: nobody else to keep out.
-bool lockGameFolder() { return true; }
+bool lockGameFolder(std::string&) { return true; }
 
 [[noreturn]] void endProgram(int status) {
   closeAllFiles();
@@ -175,7 +175,6 @@ void waitFrame() {
 namespace rt {
 
 bool windowOpen() { return g.window; }
-unsigned terminateSignals() { return 0; }
 bool scripted() { return g.script; }
 int consoleFd() { return -1; }
 void folderChanged() { kxweb_folder_changed(); }

@@ -78,7 +78,7 @@ void drain() {
   s.soundTail.store(tail);
 }
 
-const Device kCanvas{start, stop, pump, present, shot, eventFd, audioOn, audioOff, drain};
+const Device kCanvas{start, stop, pump, present, shot, eventFd, audioOn, audioOff, drain, nullptr};
 const bool kInstalled = installDevice(&kCanvas);
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Whole runs of kxmenu from dist/: a key script on the virtual clock, then
 // the snapshot cells and the files it left, line by line.
 #include <cstdio>
+#include <cstring>
 
 #include "menu_fixture.h"
 #include "tests/support/folder.h"
@@ -328,9 +329,11 @@ TEST_F(Program, NameEditStartsAfterTheWholeNameLeadingBlanksCounted) {
   EXPECT_EQ(readFile("KXPLAYER.ID"), "Bo  x\r\nFiji y\r\n");
 }
 
-// A save whose target name a folder holds cannot land (whoever runs it):
-// each is named on the screen, kxmenu ends with a failure status, and
-// nothing that was not saved is handed on as if it had been.
+// A folder under the name of a file kxmenu saves (whoever runs it): the
+// printout's save cannot land, and a file of the player's that is there
+// but cannot be read is not saved over. Each is named on the screen, kxmenu
+// ends with a failure status, and nothing that was not saved is handed on
+// as if it had been.
 TEST_F(Program, FailedSavesAreNamedAndNothingUnsavedIsHandedOn) {
   const std::string rate = "waitfor Congratulations\nkey space\nwait 3\nkey enter\nwait 3\nkey enter\n"
                            "wait 3\nkey space\n";
@@ -342,16 +345,20 @@ TEST_F(Program, FailedSavesAreNamedAndNothingUnsavedIsHandedOn) {
     std::string keys;
     const char* best;     // field 33 handed back; "" when no file
     const char* mark;
+    const char* said;     // the first line of the failures
   } cases[] = {
-      {"kx-best.txt", "kx-best.txt", kWonTmp, rate + failed, "0", " "},
-      {"kx-world.txt", "kx-world.txt", kWonTmp, rate + failed, "998.", " "},
+      {"kx-best.txt", "kx-best.txt", kWonTmp, rate + failed, "0", " ",
+       "kx-best.txt cannot be read (a folder): the best is not saved"},
+      {"kx-world.txt", "kx-world.txt", kWonTmp, rate + failed, "998.", " ",
+       "kx-world.txt cannot be read (a folder): the list is not saved"},
       {"KXPLAYER.ID", "KXPLAYER.ID", kDefaultTmp, "waitfor GAME-SETTINGS\nkey space\nkey enter\n" + failed,
-       "0", " "},
+       "0", " ", "KXPLAYER.ID cannot be read (a folder): not saved"},
       {"KX-XDATA.TXT", "KX-XDATA.TXT", kDefaultTmp,
        "waitfor GAME-SETTINGS\nkey s\nwaitfor Create KX-XDATA.TXT\nkey enter\n"
        "waitfor Could not save KX-XDATA.TXT\nwait 3\nsnap editor\nkey esc\n" + failed,
-       "", ">"},
-      {"world file key", "kx-world.txt", kDefaultTmp, "waitfor GAME-SETTINGS\nkey K\n" + failed, "", " "},
+       "", ">", "Could not save KX-XDATA.TXT: is a directory"},
+      {"world file key", "kx-world.txt", kDefaultTmp, "waitfor GAME-SETTINGS\nkey K\n" + failed, "", " ",
+       "kx-world.txt cannot be read (a folder): the list is not saved"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -363,7 +370,7 @@ TEST_F(Program, FailedSavesAreNamedAndNothingUnsavedIsHandedOn) {
     EXPECT_EQ(run(c.keys), 1) << "a failed save reported as a success";
     Snapshot shot = readSnapshot("failed.txt");
     const std::string file = std::string(c.folder);
-    EXPECT_EQ(shot.row(1, 5).substr(0, 2 + 17 + file.size()), "  Could not save " + file + ": ");
+    EXPECT_EQ(shot.row(1, 5).substr(0, 2 + std::strlen(c.said)), "  " + std::string(c.said));
     EXPECT_FALSE(shot.pageHas(1, "Congratulations"));
     EXPECT_TRUE(fs::is_directory(c.folder));
     Snapshot last = readSnapshot("final.txt");

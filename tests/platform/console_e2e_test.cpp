@@ -19,6 +19,7 @@
 #endif
 
 #include "console_harness.h"
+#include "tests/support/xvfb.h"
 #include "picture_check.h"
 #include "platform/console_state.h"
 
@@ -305,40 +306,7 @@ TEST(ConsoleWindow, DummyDriverWindowShowsTheVisiblePage) {
   expectShotMatchesSnapshot(dir, "shot");
 }
 
-// An X server of its own for a test: Xvfb on a free display, ended with
-// the test. Empty `display` when Xvfb is missing or did not start.
-struct Xvfb {
-  pid_t pid = -1;
-  std::string display;
-  explicit Xvfb(const char* screen = "1024x768x24") {
-    const char* xvfb = "/usr/bin/Xvfb";
-    if (access(xvfb, X_OK) != 0) return;
-    int pipeFd[2];
-    if (pipe(pipeFd) != 0) return;
-    pid = fork();
-    if (pid == 0) {
-      close(pipeFd[0]);
-      int null = open("/dev/null", O_RDWR);
-      dup2(null, 0);
-      dup2(null, 1);
-      dup2(null, 2);
-      std::string fd = std::to_string(pipeFd[1]);
-      execl(xvfb, "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", screen,
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(pipeFd[1]);
-    char c = 0;
-    while (read(pipeFd[0], &c, 1) == 1 && c != '\n') display += c;
-    close(pipeFd[0]);
-    if (!display.empty()) display = ":" + display;
-  }
-  ~Xvfb() {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
-  }
-};
+using kxtest::Xvfb;
 
 TEST(ConsoleWindow, RealWindowUnderXvfbShowsTheVisiblePage) {
   Xvfb x;

@@ -95,6 +95,19 @@ TEST(ConsoleChildren, AChildThatStopsAnsweringAfterACloseIsEnded) {
   EXPECT_LT(seconds, 10.0);
 }
 
+TEST(ConsoleChildren, AClosingRunStartsOnlyItsExitsChildAndEndsThatOneOnTime) {
+  TempDir dir;
+  auto env = headless(dir);
+  env["KX_CHILD_GRACE_MS"] = "200";
+  ProbeRun r = kxtest::runIn(dir.path, kProbe, {"afterclose"}, env, 30);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("refused status=" + std::to_string(kx::kChildNotStarted) + "\n"), std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("child argc="), std::string::npos) << r.out;  // never started
+  EXPECT_NE(r.out.find("hanging\n"), std::string::npos) << r.out;     // the exit's child was
+  EXPECT_NE(r.out.find("exit child status=137\n"), std::string::npos) << r.out;
+}
+
 TEST(ConsoleChildren, AChildEndsWithItsKilledParent) {
   struct Case {
     const char* mode;

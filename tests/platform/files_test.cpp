@@ -306,8 +306,8 @@ std::string readersOf(const std::string& name, int as = -1) {
   return out;
 }
 
-// Special files read as missing files, whatever their name, and no reader
-// waits on them.
+// Special files are not read, whatever their name, no reader waits on
+// them, and they are no missing files: readFailure() says why.
 TEST_F(FilesTest, OnlyRegularFilesAreRead) {
   ASSERT_EQ(mkfifo("KXMENU.CFG", 0600), 0);
   ASSERT_EQ(mkfifo("pipe", 0600), 0);
@@ -316,10 +316,59 @@ TEST_F(FilesTest, OnlyRegularFilesAreRead) {
   ASSERT_EQ(symlink("pipe", "kx-world.txt"), 0);
   ASSERT_EQ(symlink("/etc/passwd", "KXBOWLS.INI"), 0);  // a system file, root's
   put("plain.txt", "fine\r\n");
-  for (const char* name : {"KXMENU.CFG", "kx-world.inf", "KXPLAYER.ID", "kx-world.txt", "KXBOWLS.INI"})
+  // Root follows no link at all; another player follows his own links.
+  const bool root = geteuid() == 0;
+  const std::string link = root ? "a link, not read as root" : "a link to a file not yours";
+  const std::pair<const char*, std::string> cases[] = {
+      {"KXMENU.CFG", "not a regular file"},
+      {"kx-world.inf", "a folder"},
+      {"KXPLAYER.ID", root ? link : "not a regular file"},
+      {"kx-world.txt", root ? link : "not a regular file"},
+      {"KXBOWLS.INI", link},
+  };
+  for (const auto& [name, why] : cases) {
     EXPECT_EQ(readersOf(name), "no no no no") << name;
+    EXPECT_EQ(inChild([&] { return readFailure(name) == why; }), "yes") << name << ": " << why;
+  }
   EXPECT_EQ(readersOf("PLAIN.TXT"), "yes yes yes yes");
+  EXPECT_EQ(readFailure("PLAIN.TXT"), "");
   EXPECT_EQ(fileLength("plain.txt"), 6);
+}
+
+// A file that is there but cannot be read is told from a missing one, by
+// name in any case, for a player who is not root (the test runs as nobody
+// when it runs as root, who reads any mode).
+TEST_F(FilesTest, AFileThatCannotBeReadSaysWhy) {
+  const bool root = geteuid() == 0;
+  const int as = root ? kNobody : -1;
+  const struct {
+    const char* what;
+    std::function<bool()> make;  // makes F.CFG
+    std::string why;
+    bool reads;
+  } cases[] = {
+      {"missing", [] { return true; }, "", false},
+      {"readable", [] { return put("F.CFG", "fine\r\n"), true; }, "", true},
+      {"empty", [] { return put("F.CFG", ""), true; }, "", true},
+      {"mode 000", [] { return put("F.CFG", "settings\r\n"), chmod("F.CFG", 0) == 0; }, "permission denied", false},
+      {"write only", [] { return put("F.CFG", "x\r\n"), chmod("F.CFG", 0200) == 0; }, "permission denied", false},
+      {"a link to nothing", [] { return symlink("gone.cfg", "F.CFG") == 0; }, "a link to nothing", false},
+      {"too large", [] { return put("F.CFG", ""), truncate("F.CFG", (off_t(64) << 20) + 1) == 0; }, "too large",
+       false},
+  };
+  if (root) {
+    ASSERT_EQ(chown(".", kNobody, kNobody), 0);
+  }
+  for (const auto& c : cases) {
+    fs::remove("F.CFG");
+    ASSERT_TRUE(c.make()) << c.what;
+    if (root && fs::symlink_status("F.CFG").type() != fs::file_type::not_found) {
+      ASSERT_EQ(lchown("F.CFG", kNobody, kNobody), 0);
+    }
+    EXPECT_EQ(inChild([&] { return readFailure("f.cfg") == c.why; }, as), "yes") << c.what << ": " << c.why;
+    const std::string reads = c.reads ? "yes" : "no";
+    EXPECT_EQ(readersOf("f.cfg", as), reads + " " + reads + " " + reads + " " + reads) << c.what;
+  }
 }
 
 // A link, or a second hard name, may reach a file anywhere: it is read only

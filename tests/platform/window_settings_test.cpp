@@ -67,7 +67,9 @@ TEST(WindowSettings, SavedSettingsComeBackInTheXdgConfigFolder) {
   s.scaling = ScaleMode::Nearest;
   std::string why;
   ASSERT_TRUE(saveWindowSettings(s, why)) << why;
-  WindowSettings back = loadWindowSettings();
+  std::string unreadable;
+  WindowSettings back = loadWindowSettings(unreadable);
+  EXPECT_EQ(unreadable, "");
   EXPECT_EQ(back.width, 1366);
   EXPECT_EQ(back.height, 700);
   EXPECT_TRUE(back.fullScreen);
@@ -81,17 +83,22 @@ TEST(WindowSettings, SavedSettingsComeBackInTheXdgConfigFolder) {
 TEST(WindowSettings, PlantedOrHugeFilesAreIgnoredWithoutHanging) {
   ConfigHome home;
   mkdir((home.dir / "kx-bowls").c_str(), 0700);
-  // A FIFO must not block the start; a folder, nothing to read.
+  // A FIFO must not block the start; a folder, nothing to read. Either is
+  // there, so it is said and never saved over.
+  std::string unreadable;
   ASSERT_EQ(mkfifo(home.file().c_str(), 0600), 0);
-  EXPECT_EQ(loadWindowSettings().width, 960);
+  EXPECT_EQ(loadWindowSettings(unreadable).width, 960);
+  EXPECT_EQ(unreadable, home.file() + " cannot be read: not a regular file");
   std::remove(home.file().c_str());
   ASSERT_EQ(mkdir(home.file().c_str(), 0700), 0);
-  EXPECT_EQ(loadWindowSettings().width, 960);
+  EXPECT_EQ(loadWindowSettings(unreadable).width, 960);
+  EXPECT_NE(unreadable, "");
   rmdir(home.file().c_str());
-  // Only the head of a huge file is read: a size past it is not seen.
+  // A huge file is no file of ours: the defaults, and nothing read of it.
   std::string big(1 << 20, '#');
-  kxtest::writeFile(home.file(), "width=1000\n" + big + "\nheight=800\n");
-  EXPECT_EQ(loadWindowSettings().height, 720);
+  kxtest::writeFile(home.file(), "width=1000\nheight=800\n" + big);
+  EXPECT_EQ(loadWindowSettings(unreadable).height, 720);
+  EXPECT_EQ(unreadable, "");
   // A save that cannot make its folder says why.
   std::remove(home.file().c_str());
   rmdir((home.dir / "kx-bowls").c_str());
@@ -99,6 +106,42 @@ TEST(WindowSettings, PlantedOrHugeFilesAreIgnoredWithoutHanging) {
   std::string why;
   EXPECT_FALSE(saveWindowSettings(WindowSettings{}, why));
   EXPECT_NE(why.find("kx-bowls"), std::string::npos) << why;
+}
+
+// Names planted in the folder before the save: a link where the file goes
+// and links at the temporary names an earlier save used. None is written
+// through; the saved file replaces the link, and what it named is unchanged.
+TEST(WindowSettings, ASaveNeverWritesThroughPlantedNames) {
+  ConfigHome home;
+  kxtest::TempDir outside;
+  const std::string victim = outside / "victim";
+  kxtest::writeFile(victim, "untouched");
+  mkdir((home.dir / "kx-bowls").c_str(), 0700);
+  ASSERT_EQ(symlink(victim.c_str(), (home.file() + ".tmp" + std::to_string(getpid())).c_str()), 0);
+  ASSERT_EQ(symlink(victim.c_str(), home.file().c_str()), 0);
+  WindowSettings s;
+  s.width = 1000;
+  s.height = 700;
+  std::string why;
+  ASSERT_TRUE(saveWindowSettings(s, why)) << why;
+  EXPECT_EQ(kxtest::readFile(victim), "untouched");
+  struct stat st {};
+  ASSERT_EQ(lstat(home.file().c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(kxtest::readFile(home.file()), windowSettingsText(s));
+}
+
+// A window.conf the player cannot read is there all the same: it is said,
+// by name and why, and the defaults are used.
+TEST(WindowSettings, AFileThatCannotBeReadIsSaidNotTakenForMissing) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  ConfigHome home;
+  mkdir((home.dir / "kx-bowls").c_str(), 0700);
+  kxtest::writeFile(home.file(), "width=1000\nheight=800\n");
+  ASSERT_EQ(chmod(home.file().c_str(), 0), 0);
+  std::string unreadable;
+  EXPECT_EQ(loadWindowSettings(unreadable).width, 960);
+  EXPECT_EQ(unreadable, home.file() + " cannot be read: permission denied");
 }
 
 TEST(WindowSettings, RelativeConfigHomeFallsBackToHome) {

@@ -5,11 +5,13 @@
 // console, is free. Each run must say what it could not save, end with a
 // failure status, and hand nothing on as if it had been saved.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <vector>
 
 #include "tests/robustness/robust_support.h"
+#include "tests/support/xvfb.h"
 
 using namespace robust;
 
@@ -200,5 +202,49 @@ TEST(FullDisk, KxmenuNamesEverySaveThatFailedAndHandsNothingUnsavedOn) {
     }
     EXPECT_EQ(d.read("KXPLAYER.ID"), c.playerSaved ? "Kim\r\nKorea\r\n" : kOldPlayer);
     EXPECT_TRUE(d.hiddenFiles().empty()) << "unfinished saves left behind";
+  }
+}
+
+// The window's settings at the game's exit, in a real window: a window.conf
+// that is there but cannot be read is never saved over, and a save that
+// fails is said on the screen and in the exit status, as the game's other
+// saves are.
+TEST(WindowSettingsAtExit, AFileThatCannotBeKeptIsSaidAndLeftAlone) {
+  kxtest::Xvfb x;
+  if (x.display.empty()) GTEST_SKIP() << "Xvfb is not installed or did not start";
+  struct Case {
+    const char* tag;
+    bool fifo;     // a FIFO where window.conf goes: there, not readable
+    bool blocked;  // a plain file where its folder goes: no save can land
+    const char* said;
+  } cases[] = {
+      {"confifo", true, false, "window.conf cannot be read: not a regular file"},
+      {"confblocked", false, true, "kx-bowls: Not a directory"},
+  };
+  for (const Case& c : cases) {
+    GameFolder d(c.tag, gameFiles());
+    const std::string config = d.path("config");
+    fs::create_directories(config);
+    if (c.blocked) d.write("config/kx-bowls", "not a folder");
+    if (c.fifo) {
+      fs::create_directories(config + "/kx-bowls");
+      ASSERT_EQ(mkfifo((config + "/kx-bowls/window.conf").c_str(), 0600), 0);
+    }
+    Launch run;
+    run.keys = kGameExitKeys;
+    run.env = {{"KX_VIDEO", "window"}, {"SDL_VIDEODRIVER", ""}, {"DISPLAY", x.display},
+               {"SDL_AUDIODRIVER", "dummy"}, {"XDG_CONFIG_HOME", config},
+               {"ASAN_OPTIONS", "detect_leaks=0"}};  // the X client libraries keep theirs
+    Outcome o = runProgram(d, "kxbowls", run);
+    EXPECT_EQ(o.exitStatus, 1) << c.tag << ": " << describe(o);
+    EXPECT_NE(o.stderrText.find(std::string("The window's size was not kept: ")), std::string::npos)
+        << c.tag << ": " << o.stderrText;
+    EXPECT_NE(o.stderrText.find(c.said), std::string::npos) << c.tag << ": " << o.stderrText;
+    EXPECT_TRUE(d.exists("KXMENU.CFG")) << c.tag << ": the game's own settings were still saved";
+    if (c.fifo) {
+      EXPECT_TRUE(fs::is_fifo(config + "/kx-bowls/window.conf")) << c.tag;
+    } else {
+      EXPECT_EQ(d.read("config/kx-bowls"), "not a folder") << c.tag;
+    }
   }
 }

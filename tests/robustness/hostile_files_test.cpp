@@ -123,9 +123,10 @@ struct FifoCase {
   std::string keys;
 };
 
-// A FIFO under a name the programs read is no file: it reads as missing and
-// blocks no program (nothing writes to it, so an open for reading would
-// wait for ever).
+// A FIFO under a name the programs read is no file: it blocks no program
+// (nothing writes to it, so an open for reading would wait for ever), and
+// as a name the player's folder holds it is named, never saved over, and
+// the run ends with a failure.
 TEST(HostileFiles, AFifoUnderAReadNameBlocksNoProgram) {
   const std::string ranking = "wait 10\nkey w\nwait 30\nkey space\nwait 10\nkey esc\nwait 5\nkey esc\n";
   const FifoCase cases[] = {
@@ -145,7 +146,10 @@ TEST(HostileFiles, AFifoUnderAReadNameBlocksNoProgram) {
     run.timeLimitSeconds = 30;
     Outcome o = runProgram(d, c.program, run);
     EXPECT_FALSE(o.timedOut) << c.program << " with a FIFO " << c.name << ": " << describe(o);
-    EXPECT_EQ(o.exitStatus, 0) << c.program << " with a FIFO " << c.name << ": " << describe(o);
+    EXPECT_EQ(o.exitStatus, 1) << c.program << " with a FIFO " << c.name << ": " << describe(o);
+    EXPECT_TRUE(snapshotShows(d, "final", c.name + " cannot be read (not a regular file)")) << c.name;
+    struct stat st;
+    EXPECT_TRUE(::lstat(d.path(c.name).c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) << c.name << " saved over";
   }
 }
 
@@ -157,7 +161,8 @@ std::string firstLine(const std::string& path) {
 }
 
 // KXPLAYER.ID linked to a system file: the system's lines never reach the
-// world list that players exchange, and the system file stays as it was.
+// world list that players exchange, the link is named and not saved over,
+// and the system file stays as it was.
 TEST(HostileFiles, APlayerFileLinkedToASystemFileStaysOutOfTheWorldList) {
   const std::string system = "/etc/passwd";
   const std::string line = firstLine(system);
@@ -174,9 +179,11 @@ TEST(HostileFiles, APlayerFileLinkedToASystemFileStaysOutOfTheWorldList) {
   run.keys = std::string(kRateKeys);
   Outcome o = runProgram(d, "kxmenu", run);
   EXPECT_FALSE(o.timedOut) << describe(o);
+  EXPECT_EQ(o.exitStatus, 1) << describe(o);
+  EXPECT_TRUE(isLink(d.path("KXPLAYER.ID")));
   for (const auto& e : fs::directory_iterator(d.dir())) {
     const std::string name = e.path().filename().string();
-    if (!e.is_regular_file() || name == "kxmenu" || name == "kxhelp") continue;
+    if (e.is_symlink() || !e.is_regular_file() || name == "kxmenu" || name == "kxhelp") continue;
     EXPECT_EQ(d.read(name).find(mark), std::string::npos) << name << " holds a line of " << system;
   }
   std::ifstream after(system, std::ios::binary);

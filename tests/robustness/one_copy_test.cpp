@@ -1,8 +1,11 @@
 // One running copy per game folder. Two copies started together once took
 // each other's half-written settings for damaged ones and moved a healthy
 // KXMENU.CFG to KXMENU.BAD; now the second says so and touches nothing.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -91,6 +94,55 @@ TEST(OneCopy, TwoStartedTogetherNeverBothRun) {
     EXPECT_FALSE(d.exists("KXMENU.BAD"));
     std::string error;
     EXPECT_TRUE(settingsDecode(d, error)) << error;
+  }
+}
+
+// Someone else's lock is no lock of ours: a lock on the folder itself, as
+// any user who may open the folder can take, leaves the game free to start.
+// A lock file that is not the player's plain file (a link planted under its
+// name, a file another user owns) is refused with the cause, and what the
+// link names is left as it was.
+TEST(OneCopy, NoOneElseCanTakeTheLock) {
+  GameFolder d("otherlock", gameFiles());
+  const char* const kStartKeys = "wait 5\nkey space\nwaitfor Press [ F1 ]\nkey esc\nwait 5\nkey space\n";
+  {
+    const int folder = open(d.dir().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    ASSERT_EQ(flock(folder, LOCK_EX | LOCK_NB), 0);
+    Launch run;
+    run.keys = kStartKeys;
+    Outcome o = runProgram(d, "kxbowls", run);
+    EXPECT_EQ(o.exitStatus, 0) << describe(o);
+    EXPECT_EQ(o.stderrText.find("already running"), std::string::npos) << o.stderrText;
+    close(folder);
+  }
+  struct Case {
+    const char* tag;
+    bool link;  // else a file of another user (needs root to make)
+  } cases[] = {{"link", true}, {"owner", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tag);
+    if (!c.link && geteuid() != 0) continue;  // only root can give a file away
+    GameFolder e(std::string("lock") + c.tag, gameFiles());
+    const std::string lock = e.path(".kx-lock");
+    fs::remove(lock);
+    if (c.link) {
+      e.write("elsewhere", "untouched");
+      ASSERT_EQ(symlink(e.path("elsewhere").c_str(), lock.c_str()), 0);
+    } else {
+      e.write(".kx-lock", "");
+      ASSERT_EQ(chown(lock.c_str(), 65534, 65534), 0);
+    }
+    const auto before = folderFiles(e);
+    Launch run;
+    run.keys = kStartKeys;
+    Outcome o = runProgram(e, "kxbowls", run);
+    EXPECT_EQ(o.exitStatus, 1) << describe(o);
+    EXPECT_NE(o.stderrText.find("The game's lock file .kx-lock is not yours"), std::string::npos) << o.stderrText;
+    EXPECT_EQ(folderFiles(e), before) << "a refused start touched the folder";
+    if (c.link) {
+      EXPECT_EQ(e.read("elsewhere"), "untouched");
+    }
   }
 }
 

@@ -31,7 +31,8 @@ class TempFolder {
   void writeScript(const std::string& name, const std::string& body) const;
   // The same file from another folder, or removed here when it has none.
   void takeFrom(const TempFolder& other, const std::string& name) const;
-  // Names that start with "." (a save's unfinished temporary files), sorted.
+  // Names that start with "." (a save's unfinished temporary files), sorted;
+  // the game's lock file, which every run of the game leaves, aside.
   std::vector<std::string> hiddenFiles() const;
 
  private:

@@ -23,6 +23,7 @@ Command headless(const std::string& dir, const std::string& program, const Launc
   for (const auto& [k, v] : run.env) c.env[k] = v;
   c.timeLimitSeconds = run.timeLimitSeconds;
   c.killAfterMicros = run.killAfterMicros;
+  c.uid = run.uid;
   return c;
 }
 

@@ -23,6 +23,7 @@ struct Launch {
   // When at least 0: the whole process group is killed (SIGKILL) this many
   // microseconds after the start.
   long killAfterMicros = -1;
+  int uid = -1;  // as Command::uid
 };
 
 // dir/program (or run.exe) in the folder `dir` with KX_VIDEO=none,

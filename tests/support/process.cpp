@@ -1,6 +1,7 @@
 #include "tests/support/process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -118,6 +119,9 @@ Running::Running(const Command& c) : dir_(c.dir) {
   if (pid_ == 0) {
     // Only async-signal-safe calls from here to exec.
     setpgid(0, 0);
+    // Before the death signal: a change of user clears it.
+    if (c.uid >= 0 && (setgroups(0, nullptr) != 0 || setgid(gid_t(c.uid)) != 0 || setuid(uid_t(c.uid)) != 0))
+      _exit(124);
     // Ends with the test process however that ends; a run on the virtual
     // clock left alone would spin for ever.
     prctl(PR_SET_PDEATHSIG, SIGKILL);

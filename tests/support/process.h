@@ -35,6 +35,9 @@ struct Command {
   // microseconds after the start.
   long killAfterMicros = -1;
   bool ignoreHangup = false;  // SIGHUP ignored from the start, as nohup does
+  // When at least 0: run as this user (and group of the same number), for a
+  // player who is not root; needs a test run as root.
+  int uid = -1;
 };
 
 struct Outcome {

@@ -227,11 +227,12 @@ function nativeEnv(run, keys, snapDir, soundLog) {
   };
 }
 
-// Every regular file of the game folder but the programs: {NAME: Buffer}.
+// Every regular file of the game folder but the programs and the Linux
+// build's lock file (the page locks its tab instead): {NAME: Buffer}.
 function folderFiles(dir) {
   const out = {};
   for (const e of fs.readdirSync(dir, { withFileTypes: true })) {
-    if (e.isFile() && !kPrograms.includes(e.name)) out[e.name] = fs.readFileSync(path.join(dir, e.name));
+    if (e.isFile() && !kPrograms.includes(e.name) && e.name !== '.kx-lock') out[e.name] = fs.readFileSync(path.join(dir, e.name));
   }
   return out;
 }

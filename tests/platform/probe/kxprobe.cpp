@@ -185,6 +185,15 @@ void hangChild() {
   kx::endProgram();
 }
 
+// A run that is closing, as the end of a key script closes it: no child is
+// started, but the one its exit needs, and that one stuck is ended on time.
+void afterClose() {
+  kx::rt::storeShared(kx::con().closeRequested, 1);
+  out("refused status=" + std::to_string(kx::runChild("kxprobe child @ 1")));
+  out("exit child status=" + std::to_string(kx::runExitChild("kxprobe hang")));
+  kx::endProgram();
+}
+
 // Draws on page 0 while page 1 is shown, as the scene loader does, and
 // fails there.
 void hiddenFail() {
@@ -222,6 +231,7 @@ int main(int argc, char** argv) {
   if (mode == "return") return 0;  // leaves main() without endProgram()
   if (mode == "hang") hang();
   if (mode == "hangchild") hangChild();
+  if (mode == "afterclose") afterClose();
   if (mode == "hiddenfail") hiddenFail();
   std::fprintf(stderr, "kxprobe: unknown mode \"%s\"\n", mode.c_str());
   return 1;
