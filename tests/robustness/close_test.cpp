@@ -20,14 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A game going on at 3 : 2 in its fifth run.
-const char* const kGoingOnHandOff =
-    "14,0,0,1,1,2,5,3,2,.5,.5\r\n"
-    "2,1,1,21,25,30,45,0,40,60,98,3,19,160,38,150,0,98,0,4,1,0\r\n";
-constexpr int kStartCountField = 7;
-constexpr int kBlueScoreField = 8;
-constexpr int kRedScoreField = 9;
-
+// The companion calls of the start's unpack and the exit's pack.
 const char* const kUnpackTail = "/ 315867";
 const char* const kPackTail = "/ 592031";
 const char* const kHelpTail = "";  // F1

@@ -20,18 +20,12 @@ using namespace robust;
 
 namespace {
 
-// A game going on at 3 : 2 in its fifth run: not the shipped settings.
-const char* const kGoingOnHandOff =
-    "14,0,0,1,1,2,5,3,2,.5,.5\r\n"
-    "2,1,1,21,25,30,45,0,40,60,98,3,19,160,38,150,0,98,0,4,1,0\r\n";
 // The wind now below its limit: kxmenu saves both as the limit.
 const char* const kWindyHandOff =
     "14,0,0,1,1,2,0,0,0,.5,.3\r\n"
     "2,1,1,21,25,30,45,0,40,60,98,3,19,160,38,150,0,98,0,4,1,0\r\n";
 // Row 18, ENTER: KXMENU.TMP and KXPLAYER.ID.
 const char* const kMenuSaveKeys = "waitfor GAME-SETTINGS\nkey space\nkey enter\n";
-// Start, then ESC and the space bar: the game packs its settings.
-const char* const kGameExitKeys = "wait 5\nkey space\nwaitfor Press [ F1 ]\nkey esc\nwait 5\nkey space\n";
 
 // Line ends the save does not keep, so that the new file always differs.
 const char* const kOldPlayer = "Player\nAustralia\n";

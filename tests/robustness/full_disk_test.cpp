@@ -19,10 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A game going on at 3 : 2 in its fifth run: not the shipped settings.
-const char* const kGoingOnHandOff =
-    "14,0,0,1,1,2,5,3,2,.5,.5\r\n"
-    "2,1,1,21,25,30,45,0,40,60,98,3,19,160,38,150,0,98,0,4,1,0\r\n";
 // A won tournament game against the computer, 21 to 10, waiting for its
 // rating, with no tournament best yet.
 const char* const kWonGame =
@@ -31,8 +27,6 @@ const char* const kWonGame =
 // LF only: a rewrite would show.
 const char* const kOldPlayer = "Kim\nKorea\n";
 const char* const kOldBest = "an older best\r\n";
-// Start, then ESC and the space bar: the game packs its settings.
-const char* const kGameExitKeys = "wait 5\nkey space\nwaitfor Press [ F1 ]\nkey esc\nwait 5\nkey space\n";
 
 // `program` behind a script that runs it with files limited to `blocks`
 // blocks of 512 bytes when its command tail is `tail` (always when empty).

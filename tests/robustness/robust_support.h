@@ -16,6 +16,18 @@
 
 namespace robust {
 
+// A game going on at 3 : 2 in its fifth run: not the shipped settings. Its
+// fields as the saved settings number them.
+inline constexpr const char* kGoingOnHandOff =
+    "14,0,0,1,1,2,5,3,2,.5,.5\r\n"
+    "2,1,1,21,25,30,45,0,40,60,98,3,19,160,38,150,0,98,0,4,1,0\r\n";
+constexpr int kStartCountField = 7;
+constexpr int kBlueScoreField = 8;
+constexpr int kRedScoreField = 9;
+// Past the pre-game check into play, then out with ESC and the space bar.
+inline constexpr const char* kGameExitKeys =
+    "wait 5\nkey space\nwaitfor Press [ F1 ]\nkey esc\nwait 5\nkey space\n";
+
 using kxtest::awaitOrphan;
 using kxtest::describe;
 using kxtest::GameFolder;

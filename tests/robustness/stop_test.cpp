@@ -18,13 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A game going on at 3 : 2 in its fifth run.
-const char* const kGoingOnHandOff =
-    "14,0,0,1,1,2,5,3,2,.5,.5\r\n"
-    "2,1,1,21,25,30,45,0,40,60,98,3,19,160,38,150,0,98,0,4,1,0\r\n";
-constexpr int kStartCountField = 7;
-constexpr int kBlueScoreField = 8;
-constexpr int kRedScoreField = 9;
 // Past the pre-game check into play, then nothing more for a long while.
 const char* const kPlayOnKeys = "wait 5\nkey space\nwaitfor Press [ F1 ]\nsnap ready\nwait 100000000\n";
 // The same, with the help pages (F1) asked for.
