@@ -7,7 +7,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { crc32, unpackFiles, validName, zipFiles } from '../../platform/web/page/kxfiles.js';
+import { crc32, playersFile, unpackFiles, validName, zipFiles } from '../../platform/web/page/kxfiles.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const pack = path.join(here, '../../tools/web/pack.py');
@@ -89,6 +89,17 @@ check('only plain names of the game folder are stored', () => {
   const cases = [['KXMENU.CFG', true], ['kx-world.inf', true], ['', false], ['a/b', false],
                  ['..', false], ['.', false], ['a\\b', false], ['x\0y', false], ['n'.repeat(65), false]];
   for (const [name, ok] of cases) assert.equal(validName(name), ok, JSON.stringify(name));
+});
+
+check('the player\'s own files and what is not shipped are kept, shipped files never', () => {
+  const shipped = new Set(['kxmenu.cfg', 'kxplayer.id', 'kx-world.txt', 'kxloader.dat', 'kxbowls.ini', 'kxswad.kxb',
+                           'kx-scn01.bmp']);
+  const cases = [['KXMENU.CFG', true], ['kxmenu.cfg', true], ['KXPLAYER.ID', true], ['kx-world.txt', true],
+                 ['KX-BEST.TXT', true], ['kx-world.inf', true], ['KX-XDATA.TXT', true],
+                 ['KXloader.dat', false], ['KXBOWLS.INI', false], ['kxswad.kxb', false], ['KX-SCN01.BMP', false],
+                 ['KXMENU.TMP', true], ['KXMENU.BAD', true],
+                 ['.KXMENU.CFG.abc123.tmp', false], ['a/KXMENU.CFG', false], ['..', false]];
+  for (const [name, ok] of cases) assert.equal(playersFile(name, shipped), ok, JSON.stringify(name));
 });
 
 fs.rmSync(tmp, { recursive: true, force: true });

@@ -15,6 +15,31 @@ function request(r) {
   });
 }
 
+// The player's own files, in any case of their names: what the game saves
+// for the player, though the page ships a first copy of some. These and
+// every file the page does not ship (a session's KXMENU.TMP, a KXMENU.BAD)
+// are kept; every shipped file comes from the page (shipped.bin) at every
+// start, as the launcher on Linux copies the shipped files back and never
+// the player's. `shippedNames`: the shipped names, in lower case.
+export const PLAYER_FILES = ['KXMENU.CFG', 'KXPLAYER.ID', 'kx-world.txt', 'kx-best.txt', 'kx-world.inf', 'KX-XDATA.TXT'];
+const PLAYER_NAMES = new Set(PLAYER_FILES.map((n) => n.toLowerCase()));
+
+export function playersFile(name, shippedNames = new Set()) {
+  // A hidden name is a save's temporary file, never one to keep.
+  if (!validName(name) || name.startsWith('.')) return false;
+  const lower = name.toLowerCase();
+  return PLAYER_NAMES.has(lower) || !shippedNames.has(lower);
+}
+
+// A record that could not be read is kept under a key of this kind, to be
+// downloaded, while a new record starts afresh.
+const SET_ASIDE = 'set-aside-';
+
+// A record as IndexedDB gives it back: a plain object of name -> bytes.
+function plainRecord(stored) {
+  return stored !== null && typeof stored === 'object' && Object.getPrototypeOf(stored) === Object.prototype;
+}
+
 export class FolderStore {
   constructor(name = DB_NAME) {
     this.name = name;
@@ -22,6 +47,12 @@ export class FolderStore {
     // Why the stored files could not be read: then nothing is saved over
     // them, so a passing fault never costs the player what was kept.
     this.unreadable = null;
+    // What the last load has to tell the player (a record set aside).
+    this.notice = null;
+    // A tab that does not hold the game reads what is kept and writes nothing.
+    this.readOnly = false;
+    // The names the page ships, in lower case: never kept (see playersFile).
+    this.shippedNames = new Set();
   }
 
   async open() {
@@ -34,6 +65,9 @@ export class FolderStore {
   }
 
   async transaction(mode, work) {
+    if (mode !== 'readonly' && this.readOnly) {
+      throw new Error('this tab does not hold the game, and changes nothing kept in this browser');
+    }
     const db = await this.open();
     const tx = db.transaction(STORE, mode);
     const result = work(tx.objectStore(STORE));
@@ -45,9 +79,12 @@ export class FolderStore {
     return result;
   }
 
-  // Map name -> Uint8Array (or null: a shipped file the game removed).
+  // The player's files kept: Map name -> Uint8Array. Entries of any other
+  // file (a shipped one, kept or removed by an older page) are passed over;
+  // the next save leaves them out.
   async load() {
     let stored;
+    this.notice = null;
     try {
       const db = await this.open();
       stored = await request(db.transaction(STORE, 'readonly').objectStore(STORE).get(KEY));
@@ -58,31 +95,71 @@ export class FolderStore {
     }
     const out = new Map();
     if (stored === undefined) return out;
-    if (!stored || typeof stored !== 'object') {
-      this.unreadable = 'the files kept in this browser are damaged; nothing is saved over them';
+    if (!plainRecord(stored)) {
+      if (this.readOnly) {
+        this.unreadable = 'the files kept in this browser cannot be read; the tab that runs the game sets them aside';
+        return out;
+      }
+      try {
+        const aside = `${SET_ASIDE}${Date.now()}`;
+        await this.transaction('readwrite', (store) => {
+          store.put(stored, aside);
+          store.delete(KEY);
+        });
+        this.notice = `the files kept in this browser could not be read; they are set aside as ${aside}, ` +
+                      'which Download my files gives you';
+      } catch (e) {
+        this.unreadable = `the files kept in this browser are damaged (${e.message || e}); nothing is saved over them`;
+      }
       return out;
     }
     for (const [name, data] of Object.entries(stored)) {
-      if (validName(name) && data === null) out.set(name, null);
-      else if (validName(name) && data instanceof Uint8Array) out.set(name, data);
-      else if (validName(name) && data instanceof ArrayBuffer) out.set(name, new Uint8Array(data));
-      else this.unreadable = `the files kept in this browser hold an entry that is no file (${String(name).slice(0, 40)}); nothing is saved over them`;
+      if (!playersFile(name, this.shippedNames) || data === null) continue;
+      if (data instanceof Uint8Array) out.set(name, data);
+      else if (data instanceof ArrayBuffer) out.set(name, new Uint8Array(data));
+      else this.unreadable = `the files kept in this browser hold an entry that is no file (${name}); nothing is saved over them`;
     }
     return out;
   }
 
+  // The records set aside, as files to download: [name, Uint8Array].
+  async setAsideFiles() {
+    const db = await this.open();
+    const store = db.transaction(STORE, 'readonly').objectStore(STORE);
+    const keys = (await request(store.getAllKeys())).filter((k) => typeof k === 'string' && k.startsWith(SET_ASIDE));
+    const out = [];
+    for (const key of keys) out.push([`${key}.dat`, recordBytes(await request(store.get(key)))]);
+    return out;
+  }
+
+  // Only the player's files are written: a shipped file never is.
   save(files) {
     const record = {};
-    for (const [name, data] of files) record[name] = data === null ? null : data.slice();
+    for (const [name, data] of files) {
+      if (playersFile(name, this.shippedNames) && data instanceof Uint8Array) record[name] = data.slice();
+    }
     return this.transaction('readwrite', (store) => store.put(record, KEY));
   }
 
   // A fresh start that cannot clear the kept files fails: a run asked to be
-  // fresh must not silently start with them.
+  // fresh must not silently start with them. Records set aside go as well.
   async clear() {
-    await this.transaction('readwrite', (store) => store.delete(KEY));
+    await this.transaction('readwrite', (store) => store.clear());
     this.unreadable = null;
   }
+}
+
+// Whatever a record set aside holds, as bytes a player can look at.
+function recordBytes(value) {
+  if (value instanceof ArrayBuffer) return new Uint8Array(value.slice(0));
+  if (ArrayBuffer.isView(value)) return new Uint8Array(value.buffer.slice(value.byteOffset, value.byteOffset + value.byteLength));
+  let text;
+  try {
+    text = typeof value === 'string' ? value : JSON.stringify(value, (k, v) =>
+      ArrayBuffer.isView(v) ? Array.from(new Uint8Array(v.buffer, v.byteOffset, v.byteLength)) : v);
+  } catch (e) { /* a cycle, say */ }
+  if (text === undefined) text = Object.prototype.toString.call(value);
+  return new TextEncoder().encode(text);
 }
 
 // A plain file name of the game folder: no folders, nothing hidden.

@@ -1,5 +1,5 @@
 // The page's side of the console: it keeps the game folder (the shipped
-// files, with the player's own files from IndexedDB over them), runs the
+// files, with the player's own files from IndexedDB in place of theirs), runs the
 // programs' modules one inside another, draws the canvas, takes the keys,
 // feeds the mixer, and offers window.kxAutomation for scripted runs.
 //
@@ -7,7 +7,7 @@
 //   video=none  clock=virtual|real  seed=N  date=mm-dd-yyyy  clockstart=hh:mm:ss
 //   keys=PATH (a key script on this origin)  fresh=1  program=NAME
 
-import { FolderStore, unpackFiles, zipFiles } from './kxfiles.js';
+import { FolderStore, playersFile, unpackFiles, zipFiles } from './kxfiles.js';
 
 const W = 640;
 const H = 350;
@@ -87,6 +87,9 @@ class Host {
     this.version = new Map();   // name -> change count, to hand a module only what changed
     this.changes = 0;
     this.store = new FolderStore();
+    this.holding = false;       // this tab runs the game: it alone writes what is kept
+    this.refused = false;       // the game runs in another tab
+    this.loaded = false;        // the folder holds the player's files
     this.saving = Promise.resolve();
     this.saveError = null;
     this.stack = [];            // the running programs, the innermost last
@@ -122,6 +125,7 @@ class Host {
       this.shipped.set(name, data);
       this.setFile(name, data);
     }
+    this.store.shippedNames = new Set([...this.shipped.keys()].map((n) => n.toLowerCase()));
     if (this.options.fresh) {
       try {
         await this.store.clear();
@@ -131,10 +135,13 @@ class Host {
     }
     const own = await this.store.load();
     if (this.store.unreadable) this.say(`Careful: ${this.store.unreadable}.`);
-    for (const [name, data] of own) {
-      if (data === null) this.deleteName(name);
-      else this.setFile(name, data);
-    }
+    else if (this.store.notice) this.say(`Careful: ${this.store.notice}.`);
+    // A kept file stands for the shipped one of its name in any case, as the
+    // programs match names in any case.
+    const kept = new Set([...own.keys()].map((n) => n.toLowerCase()));
+    for (const name of [...this.folder.keys()]) if (kept.has(name.toLowerCase())) this.deleteName(name);
+    for (const [name, data] of own) this.setFile(name, data);
+    this.loaded = true;
   }
 
   setFile(name, data) {
@@ -146,15 +153,16 @@ class Host {
     if (this.folder.delete(name)) this.version.delete(name);
   }
 
-  // What differs from the shipped files: the player's own (a shipped file
-  // the programs deleted is kept as null).
+  // The player's files that differ from the shipped ones. What the
+  // programs do to any other file lasts for this session only: the next
+  // start takes the shipped files afresh.
   playerFiles() {
     const own = new Map();
     for (const [name, data] of this.folder) {
+      if (!playersFile(name, this.store.shippedNames)) continue;
       const was = this.shipped.get(name);
       if (!was || !sameBytes(was, data)) own.set(name, data);
     }
-    for (const name of this.shipped.keys()) if (!this.folder.has(name)) own.set(name, null);
     return own;
   }
 
@@ -245,6 +253,7 @@ class Host {
   // a file of that name already has, as the programs match names in any
   // case), into the running program's folder, and kept.
   importFile(wanted, data) {
+    if (!this.holding) return Promise.reject(new Error('this tab does not run the game'));
     const lower = wanted.toLowerCase();
     let name = wanted;
     for (const have of this.folder.keys()) if (have.toLowerCase() === lower) name = have;
@@ -663,14 +672,42 @@ function sameBytes(a, b) {
 
 // ---------------------------------------------------------------- page
 
-function downloadFiles(host) {
-  const own = host.playerFiles();
-  const files = [];
-  for (const [name, data] of own) if (data) files.push([name, data]);
-  if (files.length === 0) {
-    host.say('Nothing of yours to download yet: your files appear once the game has saved something.');
-    return;
+// What a tab that does not run the game can do, in one line.
+const REFUSED = 'The game is already running in another tab of this browser: ' +
+  'this tab changes nothing kept, but Download my files gives you what is kept.';
+
+// The files to download: the player's files of this tab's folder, or, in a
+// tab that never loaded them, what is kept (read only); and any record set
+// aside. Null, with the reason said, when there is nothing to give.
+async function downloadable(host) {
+  let own;
+  if (host.loaded) {
+    own = [...host.playerFiles()];
+  } else {
+    const reader = new FolderStore();
+    reader.readOnly = true;
+    own = [...await reader.load()];
+    if (reader.unreadable) {
+      host.say(`Nothing to download: ${reader.unreadable}.`);
+      return null;
+    }
   }
+  let aside = [];
+  try {
+    aside = await host.store.setAsideFiles();
+  } catch (e) { /* no store to read: nothing was set aside */ }
+  const files = [...own, ...aside];
+  if (files.length === 0) {
+    host.say(host.loaded ? 'Nothing of yours to download yet: your files appear once the game has saved something.'
+      : 'Nothing is kept in this browser yet: your files appear once the game has saved something.');
+    return null;
+  }
+  return files;
+}
+
+async function downloadFiles(host) {
+  const files = await downloadable(host);
+  if (!files) return;
   const blob = new Blob([zipFiles(files)], { type: 'application/zip' });
   const a = document.createElement('a');
   a.href = URL.createObjectURL(blob);
@@ -679,12 +716,18 @@ function downloadFiles(host) {
   a.click();
   a.remove();
   setTimeout(() => URL.revokeObjectURL(a.href), 10000);
+  host.say(`Downloaded ${a.download}: ${files.map(([name]) => name).join(', ')}.`);
 }
 
 const MAX_IMPORT = 1 << 20;
 
 async function importWorldFile(host, file) {
   if (!file) return;
+  if (!host.holding) {
+    host.say(host.refused ? 'Import refused: the game runs in another tab of this browser; import there.'
+      : 'Import works while the game runs in this tab.');
+    return;
+  }
   if (file.size > MAX_IMPORT) {
     host.say(`${file.name} is too large for a world file (${file.size} bytes).`);
     return;
@@ -694,13 +737,14 @@ async function importWorldFile(host, file) {
   host.say(`Imported ${file.name} as ${name} (${data.length} bytes).`);
 }
 
-function showEnd(status, unsaved) {
+function showEnd(status, unsaved, refused) {
   const end = document.getElementById('ended');
   if (!end) return;
   const text = document.getElementById('ended-text');
   let said = status === 0 ? 'The game has ended; your settings are kept in this browser.'
     : `The game stopped (status ${status}).`;
   if (unsaved) said = 'The game has ended, but this browser could not keep your files: use Download my files next time.';
+  if (refused) said = 'The game runs in another tab of this browser: end it there, then Play again here.';
   if (text) text.textContent = said;
   end.hidden = false;
 }
@@ -725,12 +769,24 @@ function crashEndsProgram(host, e) {
 
 // A player's game runs in one tab of this site at a time, as one copy per
 // game folder on Linux: two would overwrite each other's saves. Scripted
-// runs (keys=...) are left to whoever drives them.
-async function oneTabAtATime(options, run) {
+// runs (keys=...) are left to whoever drives them. A tab refused never
+// loads the kept files and never writes them: no import, no fresh start.
+async function oneTabAtATime(host, options) {
+  const run = async () => {
+    host.holding = true;
+    try {
+      return await host.start();
+    } finally {
+      host.holding = false;
+    }
+  };
   if (options.keys || !navigator.locks) return run();
   return navigator.locks.request('kx-bowls-game', { ifAvailable: true }, (lock) => {
-    if (!lock) throw new Error('The game is already running in another tab of this browser.');
-    return run();
+    if (lock) return run();
+    host.refused = true;
+    host.store.readOnly = true;
+    host.say(REFUSED);
+    return { status: 1, unsaved: false };
   });
 }
 
@@ -768,7 +824,10 @@ export async function startPage() {
   window.addEventListener('blur', () => host.releaseAll());
   document.addEventListener('pointerdown', () => host.startAudio());
   const download = document.getElementById('download');
-  if (download) download.addEventListener('click', () => { downloadFiles(host); download.blur(); });
+  if (download) download.addEventListener('click', () => {
+    downloadFiles(host).catch((e) => host.say(`Download failed: ${e.message || e}`));
+    download.blur();
+  });
   const picker = document.getElementById('import');
   if (picker) picker.addEventListener('change', () => {
     importWorldFile(host, picker.files[0]).catch((e) => host.say(`Import failed: ${e.message || e}`));
@@ -790,13 +849,13 @@ export async function startPage() {
   let status;
   let unsaved = false;
   try {
-    ({ status, unsaved } = await oneTabAtATime(options, () => host.start()));
+    ({ status, unsaved } = await oneTabAtATime(host, options));
   } catch (e) {
     host.say(String(e.message || e));
     console.error(e);
     status = 1;
   }
-  showEnd(status, unsaved);
+  showEnd(status, unsaved, host.refused);
   resolveDone(status);
   return status;
 }

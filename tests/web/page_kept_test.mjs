@@ -1,0 +1,291 @@
+// What the page keeps in the browser and who may change it, in headless
+// Chromium: the kept record holds the player's files only (a kept copy or
+// removal of a shipped file never reaches the programs), a record that
+// cannot be read is set aside and offered for download, and a second tab
+// of the same browser changes nothing kept.
+//   node tests/web/page_kept_test.mjs BUILD/web
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import { createRequire } from 'node:module';
+import path from 'node:path';
+import { CHROMIUM_ARGS, chromiumPath, launchChromium, servePage } from '../../tools/web/pageserver.mjs';
+import { playersFile, unpackFiles } from '../../platform/web/page/kxfiles.js';
+
+const folder = process.argv[2];
+if (!folder || !fs.existsSync(path.join(folder, 'index.html'))) {
+  console.error(`page_kept: no page in ${folder} (tools/web/build.sh makes it)`);
+  process.exit(2);
+}
+const exe = chromiumPath();
+if (!exe) {
+  console.error('page_kept: no chromium on PATH (or KX_CHROMIUM)');
+  process.exit(2);
+}
+const { chromium } = createRequire(import.meta.url)('playwright-core');
+const shipped = new Map(unpackFiles(new Uint8Array(fs.readFileSync(path.join(folder, 'shipped.bin')))));
+
+const start = 'wait 5\nkey space\nwaitfor Press [ F1 ]\n';
+const scripts = {
+  // The end score set to 5 in the settings editor and saved, then the game's exit.
+  save: `${start}key f2\nwaitfor GAME-SETTINGS\nkey down\nkey enter\nwait 5\ntype 5\nkey enter\nwait 5\n` +
+        'key space\nkey enter\nwait 30\nkey esc\nwait 30\nkey space\nwait 100\n',
+  // The settings the game starts with, as the editor shows them.
+  settings: `${start}key f2\nwaitfor GAME-SETTINGS\nsnap settings\nkey esc\nwait 20\n`,
+  idle: `${start}wait 20\n`,
+};
+const dir = fs.mkdtempSync(path.join(folder, 'kept-'));
+for (const [name, text] of Object.entries(scripts)) fs.writeFileSync(path.join(dir, `${name}.keys`), text);
+const scripted = (name, query = '') => `index.html?video=none&clock=virtual&seed=1&${query}keys=${path.basename(dir)}/${name}.keys`;
+
+const server = await servePage(folder);
+const browser = await launchChromium(chromium, exe, CHROMIUM_ARGS);
+let failed = 0;
+// Each check has a browser profile of its own (its tabs share the kept
+// files and the one-game lock, as a player's tabs do).
+async function check(name, fn) {
+  const context = await browser.newContext();
+  // A download is caught where the page starts it: its name and bytes.
+  await context.addInitScript(() => {
+    window.caughtDownloads = [];
+    const click = HTMLAnchorElement.prototype.click;
+    HTMLAnchorElement.prototype.click = function () {
+      if (!this.download) return click.call(this);
+      window.caughtDownloads.push(fetch(this.href).then((r) => r.arrayBuffer())
+        .then((b) => ({ name: this.download, bytes: Array.from(new Uint8Array(b)) })));
+    };
+  });
+  try {
+    await fn(context);
+    console.log(`ok   ${name}`);
+  } catch (e) {
+    failed += 1;
+    console.log(`FAIL ${name}: ${e.message}`);
+  } finally {
+    await context.close();
+  }
+}
+const done = (page) => page.evaluate(() => Promise.race([window.kxAutomation.done,
+  new Promise((resolve) => setTimeout(() => resolve('timeout'), 60000))]));
+const statusOf = (page) => page.textContent('#status');
+// The status line once it has changed from what it said before.
+async function newStatus(page, before) {
+  await page.waitForFunction((b) => document.getElementById('status').textContent !== b, before, { timeout: 20000 });
+  return statusOf(page);
+}
+
+// Everything in the page's store, as plain data: {key: {name: [bytes] | null | other}}.
+function keptAll(page) {
+  return page.evaluate(() => new Promise((resolve, reject) => {
+    const r = indexedDB.open('kx-bowls', 1);
+    r.onerror = () => reject(r.error);
+    r.onsuccess = () => {
+      const store = r.result.transaction('folder').objectStore('folder');
+      const out = {};
+      const plain = (v) => (v instanceof Uint8Array ? Array.from(v) : v === null ? null : { other: JSON.stringify(v) });
+      const keys = store.getAllKeys();
+      keys.onsuccess = () => {
+        let left = keys.result.length;
+        if (left === 0) resolve(out);
+        for (const key of keys.result) {
+          const g = store.get(key);
+          g.onsuccess = () => {
+            const v = g.result;
+            out[key] = v && Object.getPrototypeOf(v) === Object.prototype
+              ? Object.fromEntries(Object.entries(v).map(([n, d]) => [n, plain(d)])) : { whole: plain(v) };
+            r.result.close();
+            if (--left === 0) resolve(out);
+          };
+        }
+      };
+    };
+  }));
+}
+const kept = async (page) => (await keptAll(page))['player-files'];
+
+// Puts a record where the page keeps the player's files: {name: [bytes] |
+// null | anything} (arrays of numbers become bytes), or `whole` as the
+// record itself ({bytes: [...]} for bytes).
+function putKept(page, record, whole) {
+  return page.evaluate(([rec, w]) => new Promise((resolve, reject) => {
+    const bytes = (v) => (Array.isArray(v) ? new Uint8Array(v) : v);
+    const value = w ? (w.v && w.v.bytes ? new Uint8Array(w.v.bytes) : w.v)
+      : Object.fromEntries(Object.entries(rec).map(([n, d]) => [n, bytes(d)]));
+    const r = indexedDB.open('kx-bowls', 1);
+    r.onsuccess = () => {
+      const tx = r.result.transaction('folder', 'readwrite');
+      tx.objectStore('folder').put(value, 'player-files');
+      tx.oncomplete = () => { r.result.close(); resolve(); };
+      tx.onerror = () => reject(tx.error);
+    };
+  }), [record, whole === undefined ? null : { v: whole }]);
+}
+
+// The entries of a zip the page made (stored, as it writes them): {name: [bytes]}.
+function unzip(bytes) {
+  const b = Buffer.from(bytes);
+  const out = {};
+  let at = 0;
+  while (at + 30 <= b.length && b.readUInt32LE(at) === 0x04034b50) {
+    const size = b.readUInt32LE(at + 18);
+    const nameLength = b.readUInt16LE(at + 26);
+    const extra = b.readUInt16LE(at + 28);
+    const name = b.subarray(at + 30, at + 30 + nameLength).toString();
+    const from = at + 30 + nameLength + extra;
+    out[name] = Array.from(b.subarray(from, from + size));
+    at = from + size;
+  }
+  return out;
+}
+async function download(page) {
+  const before = await statusOf(page);
+  const count = await page.evaluate(() => window.caughtDownloads.length);
+  await page.click('#download');
+  const status = await newStatus(page, before);
+  const zip = await page.evaluate((n) => (window.caughtDownloads.length > n ? window.caughtDownloads[n] : null), count);
+  return { status, zip: zip && { name: zip.name, files: unzip(zip.bytes) } };
+}
+async function importWorld(page, bytes) {
+  const before = await statusOf(page);
+  await page.setInputFiles('#import', { name: 'kx-world.inf', mimeType: 'application/octet-stream', buffer: Buffer.from(bytes) });
+  return newStatus(page, before);
+}
+const ascii = (text) => Array.from(Buffer.from(text, 'latin1'));
+
+try {
+  // The settings the game shows with its shipped KXMENU.CFG and with one
+  // the player saved, and that saved file's bytes.
+  const reference = {};
+  await check('the settings a player saved are shown at the next start, unlike the shipped ones', async (context) => {
+    const page = await context.newPage();
+    await page.goto(server.url + scripted('settings', 'fresh=1&'));
+    assert.equal(await done(page), 0);
+    reference.shippedSettings = (await page.evaluate(() => window.kxAutomation.snapshots())).settings.txt;
+    await page.goto(server.url + scripted('save', 'fresh=1&'));
+    assert.equal(await done(page), 0);
+    reference.menu = (await kept(page))['KXMENU.CFG'];
+    assert.ok(Array.isArray(reference.menu), 'the save kept no KXMENU.CFG');
+    await page.goto(server.url + scripted('settings'));
+    assert.equal(await done(page), 0);
+    reference.savedSettings = (await page.evaluate(() => window.kxAutomation.snapshots())).settings.txt;
+    assert.notEqual(reference.savedSettings, reference.shippedSettings);
+  });
+
+  // A kept record as an older page or a hand in the browser's tools left it:
+  // the player's KXMENU.CFG (under NAME) with entries of shipped files.
+  const shippedEntries = [
+    ['a removed KXloader.dat', 'KXMENU.CFG', { 'KXloader.dat': null }],
+    ['a damaged KXBOWLS.INI', 'KXMENU.CFG', { 'KXBOWLS.INI': ascii('[KXBOWLS\r\nnot=\xff\xfe\0\0\0') }],
+    ['a short KXSWAD.KXB', 'KXMENU.CFG', { 'KXSWAD.KXB': [1, 2, 3] }],
+    ['a removed scene bitmap', 'KXMENU.CFG', { 'KX-SCN01.BMP': null }],
+    ['all of them, the settings kept in lower case', 'kxmenu.cfg',
+     { 'KXloader.dat': null, 'KXBOWLS.INI': [], 'KXSWAD.KXB': [0], 'KX-SCN01.BMP': null }],
+  ];
+  for (const [what, menuName, entries] of shippedEntries) {
+    await check(`a kept record with ${what} starts with the shipped files and the player's settings`, async (context) => {
+      assert.ok(reference.menu, 'no saved settings to start from');
+      const page = await context.newPage();
+      await page.goto(server.url + scripted('idle', 'fresh=1&'));
+      assert.equal(await done(page), 0);
+      await putKept(page, { [menuName]: reference.menu, ...entries });
+      await page.goto(server.url + scripted('settings'));
+      assert.equal(await done(page), 0, `the run did not end well; the page says: ${await statusOf(page)}`);
+      const snaps = await page.evaluate(() => window.kxAutomation.snapshots());
+      assert.ok(snaps.settings, 'the settings editor never showed');
+      assert.equal(snaps.settings.txt, reference.savedSettings, 'the player\'s settings are not the ones shown');
+      const files = await page.evaluate(() => Object.fromEntries(Object.entries(window.kxAutomation.files())
+        .map(([n, d]) => [n, Array.from(d)])));
+      for (const name of Object.keys(entries)) {
+        assert.deepEqual(files[name], Array.from(shipped.get(name)), `${name} is not the shipped one`);
+      }
+      const menus = Object.keys(files).filter((n) => n.toLowerCase() === 'kxmenu.cfg');
+      assert.deepEqual(menus, [menuName], 'the shipped KXMENU.CFG is still beside the player\'s');
+      // The next save keeps the player's files only.
+      await page.goto(server.url + scripted('save'));
+      assert.equal(await done(page), 0);
+      const names = Object.keys(await kept(page));
+      const shippedNames = new Set([...shipped.keys()].map((n) => n.toLowerCase()));
+      assert.ok(names.length > 0 && names.every((n) => playersFile(n, shippedNames)), `the record holds ${names.join(', ')}`);
+    });
+  }
+
+  // A record that is no set of files at all, and what its download holds.
+  const unreadable = [
+    ['a string', 'not a set of files', ascii('not a set of files')],
+    ['an array', [1, 2, 3], ascii('[1,2,3]')],
+    ['bytes', { bytes: [75, 88, 0, 255] }, [75, 88, 0, 255]],
+  ];
+  for (const [what, value, expected] of unreadable) {
+    await check(`a kept record that is ${what} is set aside, offered for download, and the game saves anew`, async (context) => {
+      const page = await context.newPage();
+      await page.goto(server.url + scripted('idle', 'fresh=1&'));
+      assert.equal(await done(page), 0);
+      await putKept(page, {}, value);
+      await page.goto(server.url + scripted('save'));
+      assert.equal(await done(page), 0, 'the save was not kept');
+      assert.match(await statusOf(page), /set aside/);
+      const all = await keptAll(page);
+      assert.ok(Array.isArray(all['player-files']['KXMENU.CFG']), 'the settings saved were not kept');
+      const aside = Object.keys(all).filter((k) => k !== 'player-files');
+      assert.equal(aside.length, 1, `the store holds ${Object.keys(all).join(', ')}`);
+      const { status, zip } = await download(page);
+      assert.match(status, /^Downloaded kx-bowls-files\.zip/);
+      assert.ok(zip, 'nothing was downloaded');
+      assert.deepEqual(zip.files[`${aside[0]}.dat`], expected);
+      assert.deepEqual(zip.files['KXMENU.CFG'], all['player-files']['KXMENU.CFG']);
+    });
+  }
+
+  await check('a second tab imports nothing, clears nothing, and downloads what is kept', async (context) => {
+    assert.ok(reference.menu, 'no saved settings to start from');
+    const a = await context.newPage();
+    await a.goto(server.url + scripted('idle', 'fresh=1&'));
+    assert.equal(await done(a), 0);
+    const record = { 'KXMENU.CFG': reference.menu, 'KX-XDATA.TXT': ascii('SCORES\r\n'.repeat(40)) };
+    await putKept(a, record);
+    // The player's game, waiting for keys.
+    await a.goto(`${server.url}index.html?video=none`);
+    await a.waitForFunction(() => window.kxHost && window.kxHost.stack.length > 0, null, { timeout: 20000 });
+    const b = await context.newPage();
+    await b.goto(`${server.url}index.html?video=none`);
+    assert.equal(await done(b), 1);
+    const refused = await statusOf(b);
+    assert.match(refused, /already running in another tab.*Download my files/);
+
+    const world = Array.from({ length: 79 }, (_, i) => 65 + (i % 26));
+    assert.match(await importWorld(b, world), /^Import refused/);
+    assert.deepEqual(await kept(b), record);
+
+    const got = await download(b);
+    assert.match(got.status, /^Downloaded kx-bowls-files\.zip: /);
+    assert.ok(got.zip, 'nothing was downloaded');
+    assert.deepEqual(got.zip.files, record);
+
+    await b.goto(`${server.url}index.html?video=none&fresh=1`);
+    assert.equal(await done(b), 1);
+    assert.deepEqual(await kept(b), record);
+
+    // The tab that runs the game imports, and keeps what it had besides.
+    assert.match(await importWorld(a, world), /^Imported kx-world\.inf as kx-world\.inf \(79 bytes\)/);
+    assert.deepEqual(await kept(a), { ...record, 'kx-world.inf': world });
+    const mine = await download(a);
+    assert.match(mine.status, /^Downloaded kx-bowls-files\.zip: /);
+    assert.deepEqual(mine.zip.files, { ...record, 'kx-world.inf': world });
+  });
+
+  await check('a second tab says plainly when nothing is kept', async (context) => {
+    const a = await context.newPage();
+    await a.goto(`${server.url}index.html?video=none&fresh=1`);
+    await a.waitForFunction(() => window.kxHost && window.kxHost.stack.length > 0, null, { timeout: 20000 });
+    const b = await context.newPage();
+    await b.goto(`${server.url}index.html?video=none`);
+    assert.equal(await done(b), 1);
+    const got = await download(b);
+    assert.match(got.status, /^Nothing is kept in this browser yet/);
+    assert.equal(got.zip, null);
+  });
+} finally {
+  await browser.close();
+  server.close();
+  fs.rmSync(dir, { recursive: true, force: true });
+}
+process.exit(failed ? 1 : 0);
