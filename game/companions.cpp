@@ -143,7 +143,7 @@ void runPreGameCheck() {
   }
 }
 
-int runCodec(int code) { return runCompanion("kxhelp", "KXHELP.EXE " + codecTail(code)); }
+int runCodec(int code, bool atExit) { return runCompanion("kxhelp", "KXHELP.EXE " + codecTail(code), atExit); }
 
 void loadScene() {
   // One rewind at most: with the first pair missing too, the game goes on
@@ -278,8 +278,7 @@ void exitGame() {
   }
   // Settings that could not be unpacked are still the player's: leave them.
   // The pack runs even after a close, with the time any companion has then.
-  if (g.keepSavedSettings == 0 &&
-      runCompanion("kxhelp", "KXHELP.EXE " + codecTail(kPackCode), true) != 0) {
+  if (g.keepSavedSettings == 0 && runCodec(kPackCode, true) != 0) {
     // The settings of this run are only in KXMENU.TMP now; the next start
     // packs it before anything else.
     sayAtExit("Settings not saved: KXMENU.TMP kept");

@@ -26,7 +26,9 @@ void setRatingLessonGame(bool on);  // a lesson game goes to kxmenu for rating
 
 // ------------------------------------------------ companions.cpp
 void runPreGameCheck();      // kxdetail; no start mark: beep and end
-int runCodec(int code);      // kxhelp packing or unpacking; its exit status
+// kxhelp packing or unpacking; its exit status. `atExit`: the game's own
+// exit's pack, which runs even once the run is closing.
+int runCodec(int code, bool atExit = false);
 void loadScene();            // kxloader with the scene of scene_offset/playDirection
 void runMenu();              // F2
 void runHelp();              // F1

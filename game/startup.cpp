@@ -126,7 +126,9 @@ void setUpStartValues() {
   buildHeadingAspect();
 }
 
-// Said on a cleared screen before anything of the folder is touched.
+// Said on a cleared screen before anything of the folder is touched: a
+// second copy in one folder would take the first one's half-written
+// settings for damaged ones.
 [[noreturn]] void refuseToStart(const std::string& text) {
   kx::screen(0, 0);
   kx::cls();
@@ -134,11 +136,6 @@ void setUpStartValues() {
   showFailure(text);
   kx::endProgram(1);
 }
-
-// Two copies in one folder would each take the other's half-written
-// settings for damaged ones. The second says so and touches nothing; so
-// does a game whose lock file is not the player's.
-[[noreturn]] void refuseSecondCopy(const std::string& why) { refuseToStart(why); }
 
 // Saved settings that are there but cannot be read (their mode, root's
 // after a run with sudo, a folder under the name) are still the player's.
@@ -155,7 +152,7 @@ void refuseUnreadableSettings() {
 
 void startUp() {
   // kxbowls and kxlearn share the folder's settings: one copy of either.
-  if (std::string why; !kx::lockGameFolder(why)) refuseSecondCopy(why);
+  if (std::string why; !kx::lockGameFolder(why)) refuseToStart(why);
   refuseUnreadableSettings();
   if constexpr (!kLearn) runPreGameCheck();
   readDataFile();

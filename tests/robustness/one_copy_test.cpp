@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/platform.h"
 #include "tests/robustness/robust_support.h"
 
 using namespace robust;
@@ -124,13 +125,13 @@ TEST(OneCopy, NoOneElseCanTakeTheLock) {
     SCOPED_TRACE(c.tag);
     if (!c.link && geteuid() != 0) continue;  // only root can give a file away
     GameFolder e(std::string("lock") + c.tag, gameFiles());
-    const std::string lock = e.path(".kx-lock");
+    const std::string lock = e.path(kx::kGameLockFile);
     fs::remove(lock);
     if (c.link) {
       e.write("elsewhere", "untouched");
       ASSERT_EQ(symlink(e.path("elsewhere").c_str(), lock.c_str()), 0);
     } else {
-      e.write(".kx-lock", "");
+      e.write(kx::kGameLockFile, "");
       ASSERT_EQ(chown(lock.c_str(), 65534, 65534), 0);
     }
     const auto before = folderFiles(e);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/platform.h"
 #include "tests/support/files.h"
 
 namespace kxtest {
@@ -84,7 +85,7 @@ std::vector<std::string> TempFolder::hiddenFiles() const {
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(dir_)) {
     const std::string name = e.path().filename().string();
-    if (name[0] == '.' && name != ".kx-lock") names.push_back(name);
+    if (name[0] == '.' && name != kx::kGameLockFile) names.push_back(name);
   }
   std::sort(names.begin(), names.end());
   return names;
