@@ -8,7 +8,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 namespace kx {
 

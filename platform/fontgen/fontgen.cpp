@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "../cp437_table.h"
+#include "../console/cp437_table.h"
 
 namespace {
 

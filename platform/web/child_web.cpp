@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/console_runtime.h"
+#include "platform/console/console_runtime.h"
 #include "platform/console_state.h"
 #include "platform/platform.h"
 #include "platform/web/web.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/console_runtime.h"
+#include "platform/console/console_runtime.h"
 #include "platform/console_state.h"
 #include "platform/platform.h"
 #include "platform/web/web.h"
@@ -60,9 +60,6 @@ void present(bool force) {
   kxweb_present(px, s.palette);
 }
 
-bool shot(const std::string&) { return false; }
-int eventFd() { return -1; }
-
 // The page starts its mixer on the first key, as browsers require.
 void audioOn() { con().audioOpen = 1; }
 void audioOff() {}
@@ -78,7 +75,9 @@ void drain() {
   s.soundTail.store(tail);
 }
 
-const Device kCanvas{start, stop, pump, present, shot, eventFd, audioOn, audioOff, drain, nullptr};
+// No window shots (the page takes its own pictures), no descriptor to
+// sleep on (the page wakes a waiting program), nothing to keep.
+const Device kCanvas{start, stop, pump, present, nullptr, nullptr, audioOn, audioOff, drain, nullptr};
 const bool kInstalled = installDevice(&kCanvas);
 
 }  // namespace

@@ -2,7 +2,7 @@
 // offers them through window.kxAutomation.snapshots().
 #include <string>
 
-#include "platform/console_runtime.h"
+#include "platform/console/console_runtime.h"
 #include "platform/console_state.h"
 #include "platform/platform.h"
 #include "platform/web/web.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "console_harness.h"
-#include "platform/console_runtime.h"
+#include "platform/console/console_runtime.h"
 #include "platform/platform.h"
 
 namespace rt = kx::rt;

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "picture_check.h"
-#include "platform/console_runtime.h"
+#include "platform/console/console_runtime.h"
 #include "platform/platform.h"
-#include "platform/scaler.h"
+#include "platform/linux/scaler.h"
 
 namespace kx::rt {
 namespace {

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "console_harness.h"
-#include "platform/window_settings.h"
+#include "platform/linux/window_settings.h"
 
 namespace kx::rt {
 namespace {

@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <cstdint>
 
-#include "console_state.h"
-#include "mixer.h"
+#include "platform/console_state.h"
+#include "platform/linux/mixer.h"
 
 namespace {
 

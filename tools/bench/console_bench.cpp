@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/console_runtime.h"
+#include "platform/console/console_runtime.h"
 #include "platform/console_state.h"
 #include "platform/platform.h"
-#include "platform/scaler.h"
+#include "platform/linux/scaler.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/console_runtime.h"
+#include "platform/console/console_runtime.h"
 #include "platform/console_state.h"
 #include "platform/files.h"
 #include "platform/platform.h"

@@ -19,7 +19,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/console_runtime.h"
+#include "platform/console/console_runtime.h"
 #include "platform/numform.h"
 #include "platform/platform.h"
 

@@ -14,10 +14,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console_runtime.h"
-#include "console_state.h"
-#include "keys.h"
-#include "platform.h"
+#include "platform/console/console_runtime.h"
+#include "platform/console_state.h"
+#include "platform/keys.h"
+#include "platform/platform.h"
 
 namespace kx::rt {
 namespace {

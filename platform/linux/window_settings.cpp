@@ -1,11 +1,11 @@
-#include "window_settings.h"
+#include "platform/linux/window_settings.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
-#include "console_runtime.h"
-#include "files.h"
+#include "platform/console/console_runtime.h"
+#include "platform/files.h"
 
 namespace kx::rt {
 namespace {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "console_runtime.h"
-#include "files.h"
-#include "console_state.h"
-#include "platform.h"
+#include "platform/console/console_runtime.h"
+#include "platform/files.h"
+#include "platform/console_state.h"
+#include "platform/platform.h"
 
 namespace kx {
 namespace rt {
@@ -101,8 +101,11 @@ void snapshot(const std::string& name) {
   ok = saveFile(base + ".txt", rt::snapshotText(), false) && ok;
   if (!ok) std::fprintf(stderr, "cannot write the snapshot %s\n", base.c_str());
   if (rt::windowOpen()) {
-    if (const char* shots = std::getenv("KX_WINDOW_SHOT"); shots && *shots)
-      rt::windowShot(std::string(shots) + "/" + name + ".window.png");
+    const char* shots = std::getenv("KX_WINDOW_SHOT");
+    if (shots && *shots && !rt::hasFeature(rt::Feature::WindowShot))
+      std::fprintf(stderr, "KX_WINDOW_SHOT: this window takes no shots\n");
+    else if (shots && *shots)
+      rt::windowShot(std::string(shots) + "/" + name + ".window.png");  // says itself why not
   }
 }
 

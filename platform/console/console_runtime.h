@@ -1,5 +1,5 @@
-// What the console's runtime files (console, keyboard, script, snapshot,
-// window, audio, child) share among themselves. Internal to platform/.
+// What the console's files share among themselves and with their hosts
+// (console/host.h) and devices. Internal to platform/ (and its tests).
 #pragma once
 
 #include <sys/types.h>
@@ -9,24 +9,17 @@
 #include <string_view>
 #include <vector>
 
-#include "console_state.h"
+#include "platform/console_state.h"
 
 namespace kx::rt {
 
-// ------------------------------------------------------------- console.cpp
+// ------------------------------------------------------ console/console.cpp
 
-bool windowOpen();  // this program shows the console in an SDL window
+bool windowOpen();  // this program shows the console in a window (or canvas)
 bool scripted();    // KX_KEYS is set: keys and shift state come from it
-int consoleFd();    // descriptor of the shared state; -1 when private
-// The window was closed: the close flag set, and one more close counted.
-void windowClosed();
-// The closes this program has seen (window, signals; a close flag set by
-// another program of the run counts once); 0 before the first.
-int closeCount();
-// The child now running (0: none), which the end limit kills on its way out.
-void childRunning(pid_t pid);
 // Ends this program with `status`. The top-level program writes the snapshot
-// "final" first when KX_SNAPDIR is set and shuts its window and sound down.
+// "final" first (where the host wants one) and shuts its window and sound
+// down; the console goes back to the host.
 [[noreturn]] void endRun(int status);
 // A new console: default palette, text at row 1, clock at 12:00:00.
 void initState(ConsoleState& s, bool virtualClock);
@@ -35,9 +28,31 @@ std::string commandTailOf(int argc, char** argv);
 // "Error N at pgm-ctr:WHERE", and shown on the visible page.
 std::string runtimeErrorText(int number, const std::string& where);
 void showRuntimeError(const std::string& msg);
+
+// ------------------------------------------------- the host (host_*.cpp)
+
 // The game folder changed (a save landed or a file was deleted): the
 // browser keeps the player's files; on Linux the disk already has them.
 void folderChanged();
+// Bumps the key counter and wakes whoever sleeps in sleepUntilKey().
+void wakeKeyWaiters();
+
+// Linux only (linux/host_linux.cpp, linux/key_wait.cpp):
+int consoleFd();    // descriptor of the shared state; -1 when private
+// The window was closed: the close flag set, and one more close counted.
+void windowClosed();
+// The closes this program has seen (window, signals; a close flag set by
+// another program of the run counts once); 0 before the first.
+int closeCount();
+// The child now running (0: none), which the end limit kills on its way out.
+void childRunning(pid_t pid);
+// Sleeps until CLOCK_MONOTONIC reaches `deadlineNs`, or (true) until a new
+// key is pushed by any program of the run: a child sees a window key at once.
+bool sleepUntilKey(int64_t deadlineNs);
+// Sleeps until CLOCK_MONOTONIC reaches `deadlineNs`, taking window events
+// as they come; returns early (true) when one of them was a key.
+bool windowSleepUntil(int64_t deadlineNs);
+
 // ------------------------------------------------------------ clock.cpp
 int64_t monotonicNs();
 // Sleeps until CLOCK_MONOTONIC reaches `ns` (returns at once when late).
@@ -62,11 +77,6 @@ inline void storeShared(int32_t& v, int32_t x) { __atomic_store_n(&v, x, __ATOMI
 // auto-repeat of a held key rather than a new press.
 bool pushKey(std::string_view bytes, bool repeat = false);
 bool keyQueueEmpty();
-// Sleeps until CLOCK_MONOTONIC reaches `deadlineNs`, or (true) until a new
-// key is pushed by any program of the run: a child sees a window key at once.
-bool sleepUntilKey(int64_t deadlineNs);
-// Bumps the key counter and wakes whoever sleeps in sleepUntilKey().
-void wakeKeyWaiters();
 void setShift(int byte);
 
 // --------------------------------------------------------------- script.cpp
@@ -108,50 +118,74 @@ std::string indexedPng(const uint8_t* page, const uint8_t palette[16]);
 // 24-bit RGB PNG from ARGB8888 pixels (window shots).
 std::string rgbPng(const uint32_t* argb, int w, int h, int pitchPixels);
 
-// --------------------------------------------------------------- device.cpp
+// ------------------------------------------------------- console/device.cpp
 //
-// The window and the sound device. Only the game's own programs link them
-// (kxplatform_window, which installs its table before main()); every other
-// program runs on the console without SDL, so a companion starts at once.
-// Without a device these calls do nothing, and windowStart() says why.
+// The window and the sound device: a table the device's library installs
+// before main(). On Linux only the game's own programs link it
+// (kxplatform_window, linux/window.cpp and linux/audio.cpp), so that a
+// companion starts without SDL; in the browser every module has the page's
+// canvas (web/device_web.cpp). Without a device these calls do nothing, and
+// windowStart() says why.
+
+// What a device may or may not be able to do. The console asks before it
+// relies on one, and says so where a run asked for what is missing.
+enum class Feature : uint8_t {
+  WindowShot,    // a PNG of what the window shows (KX_WINDOW_SHOT)
+  EventFd,       // a descriptor to sleep on until window input comes
+  KeepSettings,  // window settings that outlive the run (window.conf)
+};
 
 struct Device {
+  // Opens the window; false and why when there is none. Required.
   bool (*windowStart)(std::string& why);
+  // Closes it (the window's settings are kept first). Required.
   void (*windowStop)();
+  // Takes the window's events: close, full screen, scaling, and keys and
+  // shift state into the console unless the key script owns the keyboard.
+  // Called once a frame. Required.
   void (*windowPump)();
+  // Shows the visible page through the palette; with `force` even when
+  // nothing changed. Required.
   void (*windowPresent)(bool force);
+  // Writes what the window shows (scaled, as the player sees it) as PNG.
+  // Optional (Feature::WindowShot).
   bool (*windowShot)(const std::string& path);
-  int (*windowEventFd)();  // readable when window input may be waiting; -1: none
+  // A descriptor that is readable when window input may be waiting.
+  // Optional (Feature::EventFd): without it a sleeping program looks again
+  // every 2 ms.
+  int (*windowEventFd)();
+  // Opens the sound output; silent and never failing without one. Required.
   void (*audioStart)();
-  void (*audioStop)();
+  void (*audioStop)();  // Required.
+  // Feeds the mixer with what the programs queued since the last frame.
+  // Required.
   void (*soundDrain)();
-  bool (*windowKeep)(std::string& why);  // null: nothing to keep
+  // Saves the window's settings now; false and why when that failed.
+  // Optional (Feature::KeepSettings): nothing to keep.
+  bool (*windowKeep)(std::string& why);
 };
 // Called once, from a static initialiser of the device's library.
 bool installDevice(const Device* device);
 bool hasDevice();
+// True when the installed device can do `feature`.
+bool hasFeature(Feature feature);
 
 // false (and why) when no window could be opened.
 bool windowStart(std::string& why);
 void windowStop();
-// Takes the window's events: close, full screen, scaling, and keys and
-// shift state into the shared console unless the key script owns the
-// keyboard.
 void windowPump();
 // Shows the visible page; skipped when nothing changed unless forced.
 void windowPresent(bool force);
-// Writes what the window shows as PNG.
+// Writes what the window shows as PNG; false without Feature::WindowShot.
 bool windowShot(const std::string& path);
 // Saves the window's settings now; false and why when that failed.
 bool windowKeep(std::string& why);
-int windowEventFd();
-// Sleeps until CLOCK_MONOTONIC reaches `deadlineNs`, taking window events
-// as they come; returns early (true) when one of them was a key.
-bool windowSleepUntil(int64_t deadlineNs);
+int windowEventFd();  // -1 without Feature::EventFd
 
 void audioStart();  // silent (never failing) without a device
 void audioStop();
-// The top-level program feeds the mixer with what any program queued.
+// The program that owns the screen feeds the mixer with what any program
+// queued.
 void soundDrain();
 
 // ---------------------------------------------------------------- sound.cpp

@@ -12,10 +12,10 @@
 #include <cstdio>
 #include <string>
 
-#include "console_runtime.h"
-#include "files.h"
-#include "console_state.h"
-#include "platform.h"
+#include "platform/console/console_runtime.h"
+#include "platform/files.h"
+#include "platform/console_state.h"
+#include "platform/platform.h"
 
 namespace kx {
 namespace {

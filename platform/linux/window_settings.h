@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "scaler.h"
+#include "platform/linux/scaler.h"
 
 namespace kx::rt {
 

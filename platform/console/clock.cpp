@@ -11,9 +11,9 @@
 #include <cstring>
 #include <ctime>
 
-#include "console_runtime.h"
-#include "console_state.h"
-#include "platform.h"
+#include "platform/console/console_runtime.h"
+#include "platform/console_state.h"
+#include "platform/platform.h"
 
 namespace kx {
 namespace {

@@ -18,11 +18,11 @@
 #include <cstring>
 #include <string>
 
-#include "console_runtime.h"
-#include "console_state.h"
-#include "mixer.h"
-#include "platform.h"
-#include "window_device.h"
+#include "platform/console/console_runtime.h"
+#include "platform/console_state.h"
+#include "platform/linux/mixer.h"
+#include "platform/platform.h"
+#include "platform/linux/window_device.h"
 
 namespace kx {
 namespace {

@@ -4,7 +4,7 @@
 // the samples it renders. It knows no sound device: audio.cpp opens one and
 // calls mixerRender() from its callback, and holds the device's lock
 // around every other call.
-#include "mixer.h"
+#include "platform/linux/mixer.h"
 
 #include <adplug/emuopl.h>
 

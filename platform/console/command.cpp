@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "console_runtime.h"
+#include "platform/console/console_runtime.h"
 
 namespace kx::rt {
 

@@ -6,10 +6,10 @@
 // ring's indices are published with release/acquire, one writer, one reader.
 #include <string>
 
-#include "console_runtime.h"
-#include "console_state.h"
-#include "keys.h"
-#include "platform.h"
+#include "platform/console/console_runtime.h"
+#include "platform/console_state.h"
+#include "platform/keys.h"
+#include "platform/platform.h"
 
 namespace kx {
 namespace {

@@ -1,6 +1,6 @@
 #include "platform/automation.h"
 
-#include "console_runtime.h"
+#include "platform/console/console_runtime.h"
 
 namespace kx::automation {
 

@@ -3,7 +3,7 @@
 // source pixels along each axis, so only the pixel a block edge crosses is
 // mixed: the two axes are done one after the other, a source row across
 // first (kept for the next window row that needs it), then down.
-#include "scaler.h"
+#include "platform/linux/scaler.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,7 +11,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform.h"
+#include "platform/platform.h"
 
 namespace kx::rt {
 namespace {

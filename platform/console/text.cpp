@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "platform/console_state.h"
-#include "platform/cp437_table.h"
+#include "platform/console/cp437_table.h"
 #include "platform/numform.h"
 #include "platform/platform.h"
 

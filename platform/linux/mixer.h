@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "console_state.h"
+#include "platform/console_state.h"
 
 namespace kx::rt {
 

@@ -26,14 +26,14 @@
 #include <string>
 #include <vector>
 
-#include "console_runtime.h"
-#include "files.h"
-#include "console_state.h"
-#include "keys.h"
-#include "platform.h"
-#include "scaler.h"
-#include "window_device.h"
-#include "window_settings.h"
+#include "platform/console/console_runtime.h"
+#include "platform/files.h"
+#include "platform/console_state.h"
+#include "platform/keys.h"
+#include "platform/platform.h"
+#include "platform/linux/scaler.h"
+#include "platform/linux/window_device.h"
+#include "platform/linux/window_settings.h"
 
 namespace kx::rt {
 namespace {

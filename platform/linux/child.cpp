@@ -35,9 +35,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console_runtime.h"
-#include "console_state.h"
-#include "platform.h"
+#include "platform/console/console_runtime.h"
+#include "platform/console_state.h"
+#include "platform/platform.h"
 
 extern char** environ;
 

@@ -1,5 +1,5 @@
-// The console's lifetime and its frames (the clocks and the random source
-// are clock.cpp's).
+// The console's Linux host: the state in shared memory, a child's start on
+// its parent's state, the signals that close a run, the folder's lock.
 //
 // The top-level program makes the console state: an unnamed 0600 file in
 // $XDG_RUNTIME_DIR, or a memfd when that folder is missing, mapped shared.
@@ -7,11 +7,6 @@
 // maps the same pages: screen, text cells, keys, frame count and script
 // progress carry over both ways. Only the top-level program opens the window
 // and the sound device; children queue their sound events for it.
-//
-// Time is counted in frames of 1/70 s. On the virtual clock a frame passes
-// when waitFrame() is called; on the real clock waitFrame() sleeps until the
-// next 1/70 s boundary measured from the start of the run (shared, so a
-// child continues its parent's timeline).
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -28,28 +23,24 @@
 #include <cstring>
 #include <ctime>
 
-#include "console_runtime.h"
-#include "console_state.h"
-#include "files.h"
-#include "platform.h"
+#include "platform/console/console_runtime.h"
+#include "platform/console/host.h"
+#include "platform/console_state.h"
+#include "platform/files.h"
+#include "platform/platform.h"
 
 namespace kx {
 namespace {
 
 
-struct Runtime {
-  ConsoleState* state = nullptr;
-  bool shared = false;    // mapped from a descriptor (not a private test console)
+struct Host {
+  ConsoleState* state = nullptr;  // the state this host made or mapped
   bool topLevel = true;
-  bool window = false;
-  bool script = false;
-  bool ending = false;    // endRun() under way: no second "final"
-  int fd = -1;
+  int fd = -1;            // the shared state's descriptor; -1 when private
   int frameFd = -1;       // a child's: tells its parent that a frame is drawn
   pid_t parentPid = 0;    // a child's parent at its start: another one means orphaned
-  std::string tail;
 };
-Runtime g;
+Host g;
 
 // Terminating signals seen (SIGTERM, SIGHUP, SIGINT). Each one closes the
 // run as the window's close button does.
@@ -69,10 +60,6 @@ volatile sig_atomic_t gChild = 0;
 // once. Past that the program is stuck and SIGALRM ends it for good.
 constexpr unsigned kTopLevelEndLimitSec = 10;
 constexpr unsigned kChildEndLimitSec = 3;
-
-// How far ahead of the timeline a key lets a program run (two frames: the
-// game's pass).
-constexpr int64_t kKeyLeadNs = 2 * rt::kFrameNs;
 
 // Keeps the console's descriptor clear of the numbers a child is handed.
 int moveHigh(int fd) {
@@ -188,92 +175,6 @@ void keepScriptForChildren(const char* path, const std::string& text) {
   setenv("KX_KEYS", ("/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(fd)).c_str(), 1);
 }
 
-// The parent's console, when KX_CONSOLE_FD names a valid one.
-bool attachParent() {
-  const char* v = std::getenv("KX_CONSOLE_FD");
-  if (!v || !*v) return false;
-  char* end = nullptr;
-  long fd = std::strtol(v, &end, 10);
-  unsetenv("KX_CONSOLE_FD");  // our own children get it explicitly
-  struct stat st {};
-  if (*end || fd < 0 || fstat(int(fd), &st) != 0 || st.st_size != off_t(sizeof(ConsoleState))) {
-    std::fprintf(stderr, "KX_CONSOLE_FD=%s is no console; starting a new one\n", v);
-    return false;
-  }
-  ConsoleState* s = mapState(int(fd));
-  if (!s || s->magic != kConsoleMagic || s->version != kConsoleVersion) {
-    if (s) munmap(s, sizeof(ConsoleState));
-    std::fprintf(stderr, "KX_CONSOLE_FD=%s is no console; starting a new one\n", v);
-    return false;
-  }
-  fcntl(int(fd), F_SETFD, FD_CLOEXEC);
-  g.fd = moveHigh(int(fd));
-  g.state = s;
-  takeFrameSocket();
-  g.shared = true;
-  g.topLevel = false;
-  return true;
-}
-
-void createConsole() {
-  std::string why;
-  int fd = createStateFile(why);
-  ConsoleState* s = fd >= 0 ? mapState(fd) : nullptr;
-  if (fd >= 0 && !s) why = std::string("mapping: ") + std::strerror(errno);
-  if (!s) {
-    std::fprintf(stderr, "cannot create the console state (%zu bytes): %s\n",
-                 sizeof(ConsoleState), why.c_str());
-    std::exit(2);
-  }
-  g.fd = fd;
-  g.state = s;
-  g.shared = true;
-  g.topLevel = true;
-  rt::initState(*s, false);
-  rt::clockFromEnvironment(*s);
-}
-
-enum class Video { Window, None, Nowhere };
-
-// KX_VIDEO as set, else a window wherever there is a display. A run with
-// neither a display nor a key script would be one nobody can see or drive.
-Video videoWanted() {
-  const char* v = std::getenv("KX_VIDEO");
-  if (v && *v) {
-    if (std::strcmp(v, "window") == 0) return Video::Window;
-    if (std::strcmp(v, "none") != 0)
-      std::fprintf(stderr, "KX_VIDEO \"%s\" is neither window nor none; running without a window\n", v);
-    return Video::None;
-  }
-  const char* x = std::getenv("DISPLAY");
-  const char* w = std::getenv("WAYLAND_DISPLAY");
-  if ((x && *x) || (w && *w)) return Video::Window;
-  const char* keys = std::getenv("KX_KEYS");
-  return keys && *keys ? Video::None : Video::Nowhere;
-}
-
-std::string programName(char** argv) {
-  std::string name = argv && argv[0] ? argv[0] : "kxbowls";
-  size_t slash = name.rfind('/');
-  return slash == std::string::npos ? name : name.substr(slash + 1);
-}
-
-// Opens the window the run asked for, or says in one line why there is
-// none and ends: the game never runs unseen.
-void openWindow(char** argv) {
-  Video video = videoWanted();
-  if (video == Video::None) return;
-  std::string why = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
-  if (video == Video::Window && rt::windowStart(why)) {
-    g.window = true;
-    rt::audioStart();
-    return;
-  }
-  std::fprintf(stderr, "%s: no window (%s); KX_VIDEO=none runs it without one.\n",
-               programName(argv).c_str(), why.c_str());
-  std::exit(1);
-}
-
 // One more close, and the flag every program of the run polls set.
 // Async-signal-safe: a signal handler calls it too.
 void noteClose() {
@@ -335,51 +236,56 @@ void noticeOrphan() {
   onTerminateSignal(SIGTERM);
 }
 
-// A top-level program that returns from main() still ends as endProgram().
-void atExit() {
-  if (!g.ending && g.topLevel && g.shared) {
-    g.ending = true;
-    if (std::getenv("KX_SNAPDIR")) snapshot("final");
-    rt::audioStop();
-    rt::windowStop();
-  }
-}
-
 }  // namespace
 
-// ------------------------------------------------------------------ lifetime
+// --------------------------------------------------------------- the host
 
-ConsoleState& con() {
-  if (!g.state) consoleStartHeadless();
-  return *g.state;
-}
+namespace host {
 
-void attachConsole(ConsoleState* state) {
-  g.state = state;
-  g.shared = false;
-  g.topLevel = true;
-}
+void prepare() {}
 
-void consoleStart(int argc, char** argv) {
-  g.tail = rt::commandTailOf(argc, argv);
-  if (!attachParent()) createConsole();
-  rt::seedRandomFromEnvironment();
-  if (const char* log = std::getenv("KX_SOUNDLOG"); log && *log) rt::soundLogOpen(log);
-  catchTerminateSignals();
-  if (!g.topLevel) watchParent();
-  if (g.topLevel) {
-    openWindow(argv);
-    std::atexit(atExit);
+// The parent's console, when KX_CONSOLE_FD names a valid one.
+ConsoleState* attachParent() {
+  const char* v = std::getenv("KX_CONSOLE_FD");
+  if (!v || !*v) return nullptr;
+  char* end = nullptr;
+  long fd = std::strtol(v, &end, 10);
+  unsetenv("KX_CONSOLE_FD");  // our own children get it explicitly
+  struct stat st {};
+  if (*end || fd < 0 || fstat(int(fd), &st) != 0 || st.st_size != off_t(sizeof(ConsoleState))) {
+    std::fprintf(stderr, "KX_CONSOLE_FD=%s is no console; starting a new one\n", v);
+    return nullptr;
   }
-  if (const char* keys = std::getenv("KX_KEYS"); keys && *keys) {
-    g.script = true;
-    const std::string text = rt::scriptLoad(keys);
-    if (g.topLevel) keepScriptForChildren(keys, text);
+  ConsoleState* s = mapState(int(fd));
+  if (!s || s->magic != kConsoleMagic || s->version != kConsoleVersion) {
+    if (s) munmap(s, sizeof(ConsoleState));
+    std::fprintf(stderr, "KX_CONSOLE_FD=%s is no console; starting a new one\n", v);
+    return nullptr;
   }
-  if (g.window) rt::windowPresent(true);
+  fcntl(int(fd), F_SETFD, FD_CLOEXEC);
+  g.fd = moveHigh(int(fd));
+  g.state = s;
+  takeFrameSocket();
+  return s;
 }
 
-void consoleStartHeadless() {
+ConsoleState* createState() {
+  std::string why;
+  int fd = createStateFile(why);
+  ConsoleState* s = fd >= 0 ? mapState(fd) : nullptr;
+  if (fd >= 0 && !s) why = std::string("mapping: ") + std::strerror(errno);
+  if (!s) {
+    std::fprintf(stderr, "cannot create the console state (%zu bytes): %s\n",
+                 sizeof(ConsoleState), why.c_str());
+    std::exit(2);
+  }
+  g.fd = fd;
+  g.state = s;
+  return s;
+}
+
+// Private pages, so that a test's forked child does not share them.
+ConsoleState* privateState() {
   static ConsoleState* priv = nullptr;
   if (!priv) {
     void* p = mmap(nullptr, sizeof(ConsoleState), PROT_READ | PROT_WRITE,
@@ -390,23 +296,73 @@ void consoleStartHeadless() {
     }
     priv = static_cast<ConsoleState*>(p);
   }
-  std::memset(static_cast<void*>(priv), 0, sizeof(ConsoleState));
   g.state = priv;
-  g.shared = false;
-  g.topLevel = true;
-  g.window = false;
-  g.script = false;
   g.fd = -1;
-  rt::initState(*priv, true);
-  const char* seed = std::getenv("KX_SEED");
-  rt::seedRandom(seed ? std::strtoull(seed, nullptr, 10) : 1);
-  rt::scriptUse({});
+  return priv;
 }
 
-const std::string& commandTail() { return g.tail; }
-bool isTopLevel() { return g.topLevel; }
+void started(bool topLevel) {
+  g.topLevel = topLevel;
+  catchTerminateSignals();
+  if (!topLevel) watchParent();
+}
 
-bool closeRequested() { return rt::loadShared(con().closeRequested) != 0; }
+void scriptLoaded(const char* path, const std::string& text, bool topLevel) {
+  if (topLevel) keepScriptForChildren(path, text);
+}
+
+// A child draws into the shared pages; the top-level program shows them.
+bool everyProgramOwnsScreen() { return false; }
+
+// KX_VIDEO as set, else a window wherever there is a display. A run with
+// neither a display nor a key script would be one nobody can see or drive.
+int windowWanted(std::string& why) {
+  const char* v = std::getenv("KX_VIDEO");
+  if (v && *v) {
+    if (std::strcmp(v, "window") == 0) return 1;
+    if (std::strcmp(v, "none") != 0)
+      std::fprintf(stderr, "KX_VIDEO \"%s\" is neither window nor none; running without a window\n", v);
+    return 0;
+  }
+  const char* x = std::getenv("DISPLAY");
+  const char* w = std::getenv("WAYLAND_DISPLAY");
+  if ((x && *x) || (w && *w)) return 1;
+  const char* keys = std::getenv("KX_KEYS");
+  if (keys && *keys) return 0;
+  why = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+  return -1;
+}
+
+// Snapshots are files: only a run that asked for them gets one.
+bool finalSnapshotWanted() { return std::getenv("KX_SNAPDIR") != nullptr; }
+
+void frameDrawn() {
+  if (g.frameFd >= 0) send(g.frameFd, "", 1, MSG_DONTWAIT | MSG_NOSIGNAL);  // full: it knows
+}
+
+// The window's events as they come; a child wakes for a key its parent
+// pushed; the top-level program without a window sleeps plainly.
+void sleepUntil(int64_t deadlineNs, bool window, bool topLevel) {
+  if (window) rt::windowSleepUntil(deadlineNs);
+  else if (!topLevel) rt::sleepUntilKey(deadlineNs);
+  else rt::sleepUntilNs(deadlineNs);
+}
+
+void mayYield() {}
+
+void frameEnded(bool topLevel) {
+  if (!topLevel) noticeOrphan();
+}
+
+bool pumpsWithoutWindow() { return false; }
+
+void leave() {}  // the state is shared: the parent sees it as it is
+
+[[noreturn]] void exitNow(int status) { std::exit(status); }
+
+}  // namespace host
+
+// ------------------------------------------------------------ runtime glue
 
 // The lock is a file of the player's own: a lock on the folder itself could
 // be taken by any other user who may open the folder, and the player locked
@@ -438,62 +394,8 @@ bool lockGameFolder(std::string& why) {
   return true;
 }
 
-[[noreturn]] void endProgram(int status) {
-  closeAllFiles();  // open saves land whole, as at any normal end
-  rt::endRun(status);
-}
-
-[[noreturn]] void runtimeError(int number, const std::string& where) {
-  std::string msg = rt::runtimeErrorText(number, where);
-  std::fprintf(stderr, "%s\n", msg.c_str());
-  std::fflush(stderr);
-  if (g.state) rt::showRuntimeError(msg);
-  rt::endRun(2);
-}
-
-// ------------------------------------------------------------------ frames
-
-void waitFrame() {
-  ConsoleState& s = con();
-  // What the frame drew is shown now, not after the wait: a child's frame
-  // by its parent, which watches this count.
-  if (g.window) rt::windowPresent(false);
-  __atomic_add_fetch(&s.framesDrawn, 1, __ATOMIC_RELEASE);
-  if (g.frameFd >= 0) send(g.frameFd, "", 1, MSG_DONTWAIT | MSG_NOSIGNAL);  // full: it knows
-  if (s.virtualClock) {
-    s.frames += 1;
-  } else {
-    int64_t next = s.frames + 1;
-    int64_t deadline = s.realStartNs + next * rt::kFrameNs;
-    int64_t now = rt::monotonicNs();
-    if (now < deadline) {
-      // A key typed ends the wait: the program reads it at once, as a
-      // program polling the BIOS would. It may run up to kKeyLeadNs ahead
-      // of the timeline for it; the frames after it wait that much longer,
-      // so a second still holds 70 frames, and a program that leaves a key
-      // unread runs at its usual pace.
-      if (!rt::keyQueueEmpty() && deadline - now <= kKeyLeadNs) {
-        // read it first
-      } else if (g.window) rt::windowSleepUntil(deadline);
-      else if (!g.topLevel) rt::sleepUntilKey(deadline);
-      else rt::sleepUntilNs(deadline);
-      s.frames = next;
-    } else {  // late: catch up with the timeline instead of sleeping
-      int64_t elapsed = (now - s.realStartNs) / rt::kFrameNs;
-      s.frames = elapsed > next ? elapsed : next;
-    }
-  }
-  if (g.window) rt::windowPump();
-  if (g.topLevel) rt::soundDrain();
-  else noticeOrphan();
-  if (g.script) rt::scriptStep();
-}
-
-// ------------------------------------------------------------ runtime glue
-
 namespace rt {
 
-bool windowOpen() { return g.window; }
 void folderChanged() {}  // the rename and the folder's fsync have put it on the disk
 void windowClosed() { noteClose(); }
 
@@ -504,20 +406,7 @@ int closeCount() {
 }
 
 void childRunning(pid_t pid) { gChild = pid; }
-bool scripted() { return g.script; }
 int consoleFd() { return g.fd; }
-
-[[noreturn]] void endRun(int status) {
-  std::fflush(stdout);
-  if (g.topLevel && g.shared && !g.ending) {
-    g.ending = true;
-    if (std::getenv("KX_SNAPDIR")) snapshot("final");
-    audioStop();
-    windowStop();
-  }
-  g.ending = true;
-  std::exit(status);
-}
 
 }  // namespace rt
 }  // namespace kx
