@@ -46,6 +46,10 @@ bool isTopLevel();
 // "Error" N " at pgm-ctr:" WHERE, shown on the screen and on stderr, then a
 // non-zero exit.
 [[noreturn]] void runtimeError(int number, const std::string& where);
+// A failure the player must see: `text` on a line of its own of the visible
+// page, white on black whatever page and palette the program was drawing
+// with. runtimeError() shows its message so.
+void showPlainly(const std::string& text);
 // The window was closed, the key script ended, or SIGTERM, SIGHUP or SIGINT
 // came: a program leaves as it would with ESC (children) or runs its own
 // exit (the game). While this is set, inkey() keeps returning ESC.

@@ -133,6 +133,17 @@ void consoleStartHeadless() {
   rt::scriptUse({});
 }
 
+void showPlainly(const std::string& text) {
+  // On the page the player sees, white on black: a program often draws on
+  // a hidden page, and its palette may hide any colour.
+  if (!con().textMode) screen(visiblePage(), visiblePage());
+  palette(0, 0);
+  palette(15, 63);
+  color(15);
+  if (cursorCol() != 1) printLine();
+  print(text);
+}
+
 const std::string& commandTail() { return g.tail; }
 bool isTopLevel() { return g.topLevel; }
 
@@ -147,7 +158,7 @@ bool closeRequested() { return rt::loadShared(con().closeRequested) != 0; }
   std::string msg = rt::runtimeErrorText(number, where);
   std::fprintf(stderr, "%s\n", msg.c_str());
   std::fflush(stderr);
-  if (g.state) rt::showRuntimeError(msg);
+  if (g.state) showPlainly(msg);
   if (g.window) rt::windowPresent(true);
   rt::endRun(2);
 }
@@ -246,17 +257,6 @@ std::string commandTailOf(int argc, char** argv) {
 
 std::string runtimeErrorText(int number, const std::string& where) {
   return "Error " + std::to_string(number) + " at pgm-ctr:" + where;
-}
-
-void showRuntimeError(const std::string& msg) {
-  // On the page the player sees, white on black: a program often draws on
-  // a hidden page, and its palette may hide any colour.
-  if (!con().textMode) screen(visiblePage(), visiblePage());
-  palette(0, 0);
-  palette(15, 63);
-  color(15);
-  if (cursorCol() != 1) printLine();
-  print(msg);
 }
 
 }  // namespace rt

@@ -25,9 +25,8 @@ bool scripted();    // KX_KEYS is set: keys and shift state come from it
 void initState(ConsoleState& s, bool virtualClock);
 // The arguments joined by single blanks, leading blanks removed.
 std::string commandTailOf(int argc, char** argv);
-// "Error N at pgm-ctr:WHERE", and shown on the visible page.
+// "Error N at pgm-ctr:WHERE".
 std::string runtimeErrorText(int number, const std::string& where);
-void showRuntimeError(const std::string& msg);
 
 // ------------------------------------------------- the host (host_*.cpp)
 
