@@ -403,11 +403,8 @@ export function worldFileProblem(bytes) {
   if (bytes[0] === 0x50 && bytes[1] === 0x4B) return 'it is a zip, not a world file (Restore my files takes a zip)';
   let n = bytes.length;
   while (n > 0 && bytes[n - 1] === 0x1A) --n;  // the DOS end mark
-  for (let i = 0; i < n; ++i) {
-    const c = bytes[i];
-    if (c < 32 && c !== 9 && c !== 10 && c !== 13) return 'it is not a text file';
-    if (c === 127) return 'it is not a text file';
-  }
+  // A DOS text may hold any character of the PC's set but the null.
+  if (bytes.subarray(0, n).includes(0)) return 'it is not a text file';
   let text = '';
   for (let i = 0; i < n; ++i) text += String.fromCharCode(bytes[i]);
   const items = new TextItems(text);
