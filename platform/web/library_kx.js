@@ -17,6 +17,9 @@ mergeInto(LibraryManager.library, {
   kxweb_should_yield: function () { return kxHost.shouldYield() ? 1 : 0; },
   kxweb_yield: function () { return Asyncify.handleAsync(function () { return kxHost.yieldTurn(); }); },
   kxweb_wait: function (ms) { return Asyncify.handleAsync(function () { return kxHost.wait(ms); }); },
+  // The programs' monotonic clock: the page's, which stands still while the
+  // page is hidden, so the frames a hidden page did not run are not run later.
+  emscripten_get_now: function () { return kxHost.clockMs(); },
   kxweb_run_child: function (name, tail, ptr, size) {
     return Asyncify.handleAsync(function () {
       return kxHost.runChild(Module, UTF8ToString(name), UTF8ToString(tail), ptr, size);

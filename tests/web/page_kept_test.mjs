@@ -142,7 +142,7 @@ async function download(page) {
   await page.click('#download');
   const status = await newStatus(page, before);
   const zip = await page.evaluate((n) => (window.caughtDownloads.length > n ? window.caughtDownloads[n] : null), count);
-  return { status, zip: zip && { name: zip.name, files: unzip(zip.bytes) } };
+  return { status, zip: zip && { name: zip.name, files: unzip(zip.bytes), bytes: zip.bytes } };
 }
 async function importWorld(page, bytes) {
   const before = await statusOf(page);
@@ -150,6 +150,26 @@ async function importWorld(page, bytes) {
   return newStatus(page, before);
 }
 const ascii = (text) => Array.from(Buffer.from(text, 'latin1'));
+// A world file as other players send them: a header and nine records.
+const world = ascii('"WORLD RANKINGS"\r\n' + Array.from({ length: 9 }, (_, i) =>
+  `${i + 1},"Player ${i + 1}","Wales",${2000 - 100 * i}.5\r\n`).join(''));
+
+// The kept record once it holds NAME (the page writes as the game goes).
+async function keptOnceWith(page, name) {
+  for (let tries = 0; tries < 200; ++tries) {
+    const record = await kept(page);
+    if (record && record[name]) return record;
+    await page.waitForTimeout(100);
+  }
+  throw new Error(`the kept record never held ${name}`);
+}
+
+// A file chosen in one of the page's file controls; the status it leads to.
+async function choose(page, control, name, bytes) {
+  const before = await statusOf(page);
+  await page.setInputFiles(control, { name, mimeType: 'application/octet-stream', buffer: Buffer.from(bytes) });
+  return newStatus(page, before);
+}
 
 try {
   // The settings the game shows with its shipped KXMENU.CFG and with one
@@ -242,34 +262,37 @@ try {
     assert.equal(await done(a), 0);
     const record = { 'KXMENU.CFG': reference.menu, 'KX-XDATA.TXT': ascii('SCORES\r\n'.repeat(40)) };
     await putKept(a, record);
-    // The player's game, waiting for keys.
+    // The player's game, going after its first key: its start has kept the
+    // session's hand-off file besides.
     await a.goto(`${server.url}index.html?video=none`);
     await a.waitForFunction(() => window.kxHost && window.kxHost.stack.length > 0, null, { timeout: 20000 });
+    await a.keyboard.press('Space');
+    const started = await keptOnceWith(a, 'KXMENU.TMP');
+    assert.deepEqual(Object.keys(started).sort(), [...Object.keys(record), 'KXMENU.TMP'].sort());
     const b = await context.newPage();
     await b.goto(`${server.url}index.html?video=none`);
     assert.equal(await done(b), 1);
     const refused = await statusOf(b);
     assert.match(refused, /already running in another tab.*Download my files/);
 
-    const world = Array.from({ length: 79 }, (_, i) => 65 + (i % 26));
     assert.match(await importWorld(b, world), /^Import refused/);
-    assert.deepEqual(await kept(b), record);
+    assert.deepEqual(await kept(b), started);
 
     const got = await download(b);
     assert.match(got.status, /^Downloaded kx-bowls-files\.zip: /);
     assert.ok(got.zip, 'nothing was downloaded');
-    assert.deepEqual(got.zip.files, record);
+    assert.deepEqual(got.zip.files, started);
 
     await b.goto(`${server.url}index.html?video=none&fresh=1`);
     assert.equal(await done(b), 1);
-    assert.deepEqual(await kept(b), record);
+    assert.deepEqual(await kept(b), started);
 
     // The tab that runs the game imports, and keeps what it had besides.
-    assert.match(await importWorld(a, world), /^Imported kx-world\.inf as kx-world\.inf \(79 bytes\)/);
-    assert.deepEqual(await kept(a), { ...record, 'kx-world.inf': world });
+    assert.match(await importWorld(a, world), new RegExp(`^Imported kx-world\\.inf as kx-world\\.inf \\(${world.length} bytes\\)`));
+    assert.deepEqual(await kept(a), { ...started, 'kx-world.inf': world });
     const mine = await download(a);
     assert.match(mine.status, /^Downloaded kx-bowls-files\.zip: /);
-    assert.deepEqual(mine.zip.files, { ...record, 'kx-world.inf': world });
+    assert.deepEqual(mine.zip.files, { ...started, 'kx-world.inf': world });
   });
 
   await check('a second tab says plainly when nothing is kept', async (context) => {
@@ -282,6 +305,69 @@ try {
     const got = await download(b);
     assert.match(got.status, /^Nothing is kept in this browser yet/);
     assert.equal(got.zip, null);
+  });
+
+  // Files downloaded in one profile, restored in a fresh one.
+  const saved = {};
+  await check('Download my files, then Restore my files in a fresh browser, gives the same files and settings', async (context) => {
+    assert.ok(reference.savedSettings, 'no saved settings to compare with');
+    const page = await context.newPage();
+    await page.goto(server.url + scripted('save', 'fresh=1&'));
+    assert.equal(await done(page), 0);
+    saved.record = await kept(page);
+    const got = await download(page);
+    assert.ok(got.zip, 'nothing was downloaded');
+    saved.zip = got.zip.bytes;
+    await check('  (in a fresh profile)', async (fresh) => {
+      const other = await fresh.newPage();
+      await other.goto(server.url + scripted('idle', 'fresh=1&'));
+      assert.equal(await done(other), 0);
+      const status = await choose(other, '#restore', 'kx-bowls-files.zip', saved.zip);
+      assert.match(status, /^Restored .*KXMENU\.CFG.* from kx-bowls-files\.zip/);
+      assert.deepEqual(await kept(other), saved.record);
+      assert.deepEqual((await download(other)).zip.files, saved.record);
+      await other.goto(server.url + scripted('settings'));
+      assert.equal(await done(other), 0);
+      assert.equal((await other.evaluate(() => window.kxAutomation.snapshots())).settings.txt, reference.savedSettings);
+    });
+  });
+
+  await check('a wrong zip or world file is refused with its reason and changes nothing', async (context) => {
+    assert.ok(saved.zip, 'no downloaded zip to start from');
+    const zip = Buffer.from(saved.zip);
+    const first = 30 + zip.readUInt16LE(26);  // the first entry's bytes
+    const wrongCrc = Buffer.from(zip);
+    wrongCrc[first] ^= 1;
+    const firstName = zip.subarray(30, first).toString();
+    const unknown = Buffer.from(zip.toString('latin1').split(firstName).join(firstName.replace(/.{3}$/, 'EXE')), 'latin1');
+    const page = await context.newPage();
+    await page.goto(server.url + scripted('save', 'fresh=1&'));
+    assert.equal(await done(page), 0);
+    const record = await kept(page);
+    const refusals = [
+      ['#restore', 'a wrong CRC-32', wrongCrc, /^Restore refused: f\.zip: .* is damaged \(its CRC-32 is wrong\)\.$/],
+      ['#restore', 'a name the game does not keep', unknown, /^Restore refused: f\.zip: the zip holds .*EXE, which is none of your files\.$/],
+      ['#restore', 'a world file', world, /^Restore refused: f\.zip: it is not a zip\.$/],
+    ];
+    for (const [control, what, bytes, reason] of refusals) {
+      assert.match(await choose(page, control, 'f.zip', bytes), reason, what);
+      assert.deepEqual(await kept(page), record, `${what} changed what is kept`);
+    }
+    // The player's game, running: it imports world files only, and restores nothing.
+    await page.goto(`${server.url}index.html?video=none`);
+    await page.waitForFunction(() => window.kxHost && window.kxHost.stack.length > 0, null, { timeout: 20000 });
+    await page.keyboard.press('Space');
+    const running = await keptOnceWith(page, 'KXMENU.TMP');
+    const eight = ascii('"WORLD"\r\n' + '1,"A","B",5\r\n'.repeat(8));
+    const whileRunning = [
+      ['#import', 'a zip', saved.zip, /^Import refused: f\.zip is no world file: it is a zip, not a world file \(Restore my files takes a zip\)\.$/],
+      ['#import', 'a world file of eight records', eight, /^Import refused: f\.zip is no world file: it holds 8 of the 9 records/],
+      ['#restore', 'a good zip while the game runs', saved.zip, /^Restore refused: the game is running/],
+    ];
+    for (const [control, what, bytes, reason] of whileRunning) {
+      assert.match(await choose(page, control, 'f.zip', bytes), reason, what);
+      assert.deepEqual(await kept(page), running, `${what} changed what is kept`);
+    }
   });
 } finally {
   await browser.close();

@@ -26,6 +26,7 @@ export class KxAudio {
     this.batch = [];
     this.flushing = false;
     this.flush = () => this.post();
+    this.paused = false;
   }
 
   // From a key or pointer handler. Never throws: without Web Audio, or if
@@ -34,7 +35,7 @@ export class KxAudio {
     if (this.failed) return;
     try {
       if (this.context) {
-        if (this.context.state === 'suspended') this.context.resume().catch(() => {});
+        if (this.context.state === 'suspended' && !this.paused) this.context.resume().catch(() => {});
         return;
       }
       const Context = globalThis.AudioContext || globalThis.webkitAudioContext;
@@ -44,7 +45,7 @@ export class KxAudio {
       }
       this.context = newContext(Context);
       if (!this.context.audioWorklet) throw new Error('no audio worklet');
-      this.context.resume().catch(() => {});
+      if (!this.paused) this.context.resume().catch(() => {});
       this.replayRegisters();
       const url = new URL('./kx-audio-worklet.js', import.meta.url);
       this.context.audioWorklet.addModule(url).then(() => this.connect(), () => this.fail());
@@ -86,6 +87,15 @@ export class KxAudio {
       // closed already: nothing more to free
     }
     this.context = null;
+  }
+
+  // A hidden page is silent: the sound stops where it is and goes on when
+  // the page is shown again.
+  pause(hidden) {
+    this.paused = hidden;
+    if (!this.context) return;
+    const change = hidden ? this.context.suspend() : this.context.resume();
+    change.catch(() => {});
   }
 
   // kind 1: a tone of `hz` for `ticks` of 1/18.2 s; 2: a beep; 3: `value`

@@ -266,3 +266,218 @@ export function zipFiles(files, when = new Date()) {
   }
   return out;
 }
+
+// ------------------------------------------------------------- restore
+
+// What a player's zip may hold: the player's files, and what a session
+// leaves (its hand-off file, a damaged settings file set aside). Names in
+// any case, as the programs match them.
+export const RESTORABLE = [...PLAYER_FILES, 'KXMENU.TMP', 'KXMENU.BAD'];
+const RESTORABLE_NAMES = new Map(RESTORABLE.map((n) => [n.toLowerCase(), n]));
+export const MAX_FILE = 1 << 20;  // any one file the game keeps
+export const MAX_ZIP = 8 << 20;
+
+function refuse(reason) { return new Error(reason); }
+
+// The entries of a player's zip as [name, Uint8Array], every one checked:
+// a name the game keeps (no folders), stored or deflated, its size within
+// bounds and its CRC-32 right. Anything else throws with a one-line reason.
+export async function readPlayersZip(bytes) {
+  if (!(bytes instanceof Uint8Array)) throw refuse('it is no file');
+  if (bytes.length > MAX_ZIP) throw refuse(`it is too large for your files (${bytes.length} bytes)`);
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  const u16 = (at) => view.getUint16(at, true);
+  const u32 = (at) => view.getUint32(at, true);
+  const end = findZipEnd(bytes, view);
+  if (end < 0) throw refuse('it is not a zip');
+  if (u16(end + 4) !== 0 || u16(end + 6) !== 0 || u16(end + 8) !== u16(end + 10)) {
+    throw refuse('it is a zip in several parts');
+  }
+  const count = u16(end + 10);
+  const dirSize = u32(end + 12);
+  const dirAt = u32(end + 16);
+  if (count === 0) throw refuse('the zip holds no files');
+  if (count > RESTORABLE.length) throw refuse(`the zip holds ${count} files, more than the game keeps`);
+  if (dirAt + dirSize > end) throw refuse('the zip is damaged (its list of files lies outside it)');
+  const out = [];
+  const seen = new Set();
+  let at = dirAt;
+  for (let i = 0; i < count; ++i) {
+    if (at + 46 > dirAt + dirSize || u32(at) !== 0x02014b50) throw refuse('the zip is damaged (its list of files)');
+    const entry = {
+      flags: u16(at + 8), method: u16(at + 10), crc: u32(at + 16), packed: u32(at + 20), size: u32(at + 24),
+      nameLength: u16(at + 28), local: u32(at + 42),
+    };
+    const next = at + 46 + entry.nameLength + u16(at + 30) + u16(at + 32);
+    if (next > dirAt + dirSize) throw refuse('the zip is damaged (its list of files)');
+    const raw = bytes.subarray(at + 46, at + 46 + entry.nameLength);
+    const name = entryName(raw);
+    const lower = name.toLowerCase();
+    if (seen.has(lower)) throw refuse(`the zip holds ${name} twice`);
+    seen.add(lower);
+    out.push([name, await entryData(bytes, view, dirAt, raw, name, entry)]);
+    at = next;
+  }
+  return out;
+}
+
+// The end record: its signature within the last 64 KiB, its comment
+// reaching exactly to the end of the file.
+function findZipEnd(bytes, view) {
+  for (let at = bytes.length - 22; at >= 0 && at >= bytes.length - 22 - 0xFFFF; --at) {
+    if (view.getUint32(at, true) === 0x06054b50 && at + 22 + view.getUint16(at + 20, true) === bytes.length) return at;
+  }
+  return -1;
+}
+
+function entryName(raw) {
+  let name = '';
+  for (const c of raw) {
+    if (c < 32 || c > 126) throw refuse('the zip holds a file whose name is not plain text');
+    name += String.fromCharCode(c);
+  }
+  if (name.endsWith('/') || name.endsWith('\\')) throw refuse(`the zip holds a folder (${name})`);
+  if (/[\/\\:]/.test(name)) throw refuse(`the zip holds a file in a folder (${name})`);
+  if (!RESTORABLE_NAMES.has(name.toLowerCase())) throw refuse(`the zip holds ${name}, which is none of your files`);
+  return name;
+}
+
+async function entryData(bytes, view, dirAt, raw, name, entry) {
+  const damaged = (what) => refuse(`${name} in the zip is damaged (${what})`);
+  if (entry.flags & 0x41) throw refuse(`${name} in the zip is encrypted`);
+  if (entry.method !== 0 && entry.method !== 8) throw refuse(`${name} in the zip is compressed in a way this page does not read`);
+  if (entry.size > MAX_FILE) throw refuse(`${name} in the zip is too large (${entry.size} bytes)`);
+  const at = entry.local;
+  if (at + 30 > dirAt || view.getUint32(at, true) !== 0x04034b50) throw damaged('its header');
+  const nameLength = view.getUint16(at + 26, true);
+  const from = at + 30 + nameLength + view.getUint16(at + 28, true);
+  const local = bytes.subarray(at + 30, at + 30 + nameLength);
+  if (nameLength !== raw.length || local.some((c, i) => c !== raw[i])) throw damaged('its two names differ');
+  if (from + entry.packed > dirAt) throw damaged('it lies outside the zip');
+  const packed = bytes.subarray(from, from + entry.packed);
+  let data;
+  if (entry.method === 0) {
+    if (entry.packed !== entry.size) throw damaged('its sizes differ');
+    data = packed.slice();
+  } else {
+    data = await inflate(packed, entry.size);
+    if (!data) throw damaged('it does not unpack to its size');
+  }
+  if (crc32(data) !== entry.crc) throw damaged('its CRC-32 is wrong');
+  return data;
+}
+
+// Deflated bytes unpacked, or null when they do not unpack to exactly
+// `size` bytes: the output is bounded, however the input was made.
+async function inflate(packed, size) {
+  if (typeof DecompressionStream === 'undefined') throw refuse('this browser cannot unpack a compressed zip');
+  const stream = new Blob([packed]).stream().pipeThrough(new DecompressionStream('deflate-raw'));
+  const reader = stream.getReader();
+  const out = new Uint8Array(size);
+  let got = 0;
+  try {
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      if (got + value.length > size) {
+        reader.cancel().catch(() => {});
+        return null;
+      }
+      out.set(value, got);
+      got += value.length;
+    }
+  } catch (e) {
+    return null;
+  }
+  return got === size ? out : null;
+}
+
+// ----------------------------------------------------------- world file
+
+// Why bytes are no world file kxmenu reads, or null when they are one: a
+// text of a header item and nine records of four items (a number, a name,
+// a country, a rating), read as the game reads its text files.
+export function worldFileProblem(bytes) {
+  if (bytes.length === 0) return 'it is empty';
+  if (bytes.length > MAX_FILE) return `it is too large for a world file (${bytes.length} bytes)`;
+  if (bytes[0] === 0x50 && bytes[1] === 0x4B) return 'it is a zip, not a world file (Restore my files takes a zip)';
+  let n = bytes.length;
+  while (n > 0 && bytes[n - 1] === 0x1A) --n;  // the DOS end mark
+  // A DOS text may hold any character of the PC's set but the null.
+  if (bytes.subarray(0, n).includes(0)) return 'it is not a text file';
+  let text = '';
+  for (let i = 0; i < n; ++i) text += String.fromCharCode(bytes[i]);
+  const items = new TextItems(text);
+  if (items.string() === null) return 'it holds no header';
+  for (let record = 1; record <= 9; ++record) {
+    const number = items.number();
+    const name = items.string();
+    const country = items.string();
+    const rating = items.number();
+    if (rating === null) return `it holds ${record - 1} of the 9 records of a world file`;
+    if (!NUMBER_ITEM.test(number)) return `record ${record} does not start with a number`;
+    if (!NUMBER_ITEM.test(rating) || !(Number(rating) >= 0 && Number(rating) < 1e30)) {
+      return `record ${record} (${name}, ${country}) has no rating`;
+    }
+  }
+  return null;
+}
+
+// A number as the game's writers make it: sign, digits with at most one
+// point, an optional exponent.
+const NUMBER_ITEM = /^[+-]?(\d+\.?\d*|\.\d+)([EeDd][+-]?\d+)?$/;
+
+// The items of a text file as the game's reader splits them: blanks and
+// line ends before an item are passed over; a text item is quoted (to its
+// quote or its line's end) or runs to the next comma or line end; a number
+// runs to a comma, blank or line end. Null once the text has run out.
+class TextItems {
+  constructor(text) {
+    this.text = text;
+    this.at = 0;
+  }
+
+  skipLead() {
+    while (this.at < this.text.length && ' \t\r\n'.includes(this.text[this.at])) ++this.at;
+    return this.at < this.text.length;
+  }
+
+  // Blanks, then one comma or one line end.
+  skipSeparator() {
+    const t = this.text;
+    while (this.at < t.length && (t[this.at] === ' ' || t[this.at] === '\t')) ++this.at;
+    if (t[this.at] === ',' || t[this.at] === '\n') ++this.at;
+    else if (t[this.at] === '\r') this.at += t[this.at + 1] === '\n' ? 2 : 1;
+  }
+
+  runTo(stops) {
+    while (this.at < this.text.length && !stops.includes(this.text[this.at])) ++this.at;
+  }
+
+  number() {
+    if (!this.skipLead()) return null;
+    const start = this.at;
+    this.runTo(', \t\r\n');
+    const item = this.text.slice(start, this.at);
+    this.skipSeparator();
+    return item;
+  }
+
+  string() {
+    if (!this.skipLead()) return null;
+    let item;
+    if (this.text[this.at] === '"') {
+      const start = ++this.at;
+      this.runTo('"\r\n');
+      item = this.text.slice(start, this.at);
+      if (this.text[this.at] === '"') ++this.at;
+      this.runTo(',\r\n');
+    } else {
+      const start = this.at;
+      this.runTo(',\r\n');
+      item = this.text.slice(start, this.at).replace(/[ \t]+$/, '');
+    }
+    this.skipSeparator();
+    return item;
+  }
+}

@@ -7,7 +7,7 @@
 //   video=none  clock=virtual|real  seed=N  date=mm-dd-yyyy  clockstart=hh:mm:ss
 //   keys=PATH (a key script on this origin)  fresh=1  program=NAME
 
-import { FolderStore, playersFile, unpackFiles, zipFiles } from './kxfiles.js';
+import { FolderStore, MAX_FILE, MAX_ZIP, playersFile, readPlayersZip, unpackFiles, worldFileProblem, zipFiles } from './kxfiles.js';
 
 const W = 640;
 const H = 350;
@@ -18,6 +18,9 @@ const SOUND_LOG = '/dev/kxsound';
 // How long a program on the virtual clock runs before it gives the browser a turn.
 const TURN_MS = 12;
 const SOUND_LOG_LIMIT = 16 << 20;
+// The game's hand-off file, the one copy of a session's settings between a
+// companion's return and the game's exit.
+const HAND_OFF = 'kxmenu.tmp';
 
 // ------------------------------------------------------------ the query
 
@@ -91,6 +94,12 @@ class Host {
     this.refused = false;       // the game runs in another tab
     this.loaded = false;        // the folder holds the player's files
     this.saving = Promise.resolve();
+    // The last hand-off file of this session (see keptFiles).
+    this.handOff = null;
+    // The page hidden: the real clock stops and so do the frames.
+    this.hiddenAt = null;
+    this.hiddenMs = 0;
+    this.parked = [];
     this.saveError = null;
     this.stack = [];            // the running programs, the innermost last
     this.pending = null;        // a child's console on its way in
@@ -145,6 +154,7 @@ class Host {
   }
 
   setFile(name, data) {
+    if (name.toLowerCase() === HAND_OFF) this.handOff = [name, data];
     this.folder.set(name, data);
     this.version.set(name, ++this.changes);
   }
@@ -166,9 +176,23 @@ class Host {
     return own;
   }
 
+  // What is kept: the player's files, and the session's last hand-off file
+  // though the game has read and deleted it. Until the game's exit packs
+  // the settings into KXMENU.CFG that file is their only copy, and a page
+  // can be closed at any moment without the game's exit: the next start
+  // finds it left over and packs it first, as the game on Linux does with
+  // one a killed run left.
+  keptFiles() {
+    const own = this.playerFiles();
+    if (this.handOff && ![...own.keys()].some((n) => n.toLowerCase() === HAND_OFF)) {
+      own.set(this.handOff[0], this.handOff[1]);
+    }
+    return own;
+  }
+
   // One write of the whole set: IndexedDB commits it whole or not at all.
   persist() {
-    const own = this.playerFiles();
+    const own = this.keptFiles();
     this.saving = this.saving.then(() => {
       if (this.store.unreadable) throw new Error(this.store.unreadable);
       return this.store.save(own);
@@ -235,6 +259,31 @@ class Host {
 
   current() { return this.stack[this.stack.length - 1]; }
 
+  // The name a file has in the folder, in whatever case; else `wanted`.
+  folderName(wanted) {
+    const lower = wanted.toLowerCase();
+    for (const have of this.folder.keys()) if (have.toLowerCase() === lower) return have;
+    return wanted;
+  }
+
+  // A player's files put back whole while no program runs: they are what is
+  // kept, and the folder of the next Play again. Every kept file not among
+  // them goes; the shipped files stay as the page ships them.
+  async restoreFiles(files) {
+    if (this.stack.length > 0) throw new Error('the game is running');
+    const store = new FolderStore();
+    store.shippedNames = this.store.shippedNames;
+    await store.save(files);
+    for (const name of [...this.folder.keys()]) {
+      if (playersFile(name, this.store.shippedNames)) this.deleteName(name);
+    }
+    for (const [name, data] of this.shipped) if (!this.folder.has(name)) this.setFile(name, data);
+    const restored = new Set(files.map(([name]) => name.toLowerCase()));
+    for (const name of [...this.folder.keys()]) if (restored.has(name.toLowerCase())) this.deleteName(name);
+    for (const [name, data] of files) this.setFile(name, data);
+    this.handOff = null;
+  }
+
   folderChanged(mod) {
     const rec = this.stack.find((r) => r.mod === mod);
     if (rec && this.syncOut(rec)) this.persist();
@@ -254,9 +303,7 @@ class Host {
   // case), into the running program's folder, and kept.
   importFile(wanted, data) {
     if (!this.holding) return Promise.reject(new Error('this tab does not run the game'));
-    const lower = wanted.toLowerCase();
-    let name = wanted;
-    for (const have of this.folder.keys()) if (have.toLowerCase() === lower) name = have;
+    const name = this.folderName(wanted);
     this.setFile(name, data);
     const rec = this.current();
     if (rec && rec.mod.FS) this.syncIn(rec);
@@ -310,7 +357,11 @@ class Host {
         if (!rec.state && rec.statePtr && rec.mod.HEAPU8) {
           rec.state = rec.mod.HEAPU8.slice(rec.statePtr, rec.statePtr + rec.stateSize);
         }
-        if (this.syncOut(rec)) this.persist();
+        // The game's own exit has packed the session's settings (or chose
+        // not to): the folder as it left it is what is kept.
+        const packed = !rec.parentState && status === 0 && this.handOff !== null;
+        if (packed) this.handOff = null;
+        if (this.syncOut(rec) || packed) this.persist();
         rec.gone = true;
         const at = this.stack.indexOf(rec);
         if (at >= 0) this.stack.splice(at, 1);
@@ -471,9 +522,38 @@ class Host {
         this.busyStart();
         resolve(key ? 1 : 0);
       };
-      const timer = setTimeout(() => done(false), Math.max(0, ms));
+      // A hidden page's frames wait until it is shown again.
+      const timer = setTimeout(() => (this.hiddenAt === null ? done(false) : this.parked.push(() => done(false))),
+                               Math.max(0, ms));
       this.keyWaiter = () => done(true);
     });
+  }
+
+  // The clock the programs' real time runs on (their monotonic clock, in
+  // ms): it stands still while the page is hidden, so a game shown again
+  // goes on where it was instead of running the frames it missed.
+  clockMs() { return (this.hiddenAt === null ? performance.now() : this.hiddenAt) - this.hiddenMs; }
+
+  // The page hidden or shown: the frames and the sound pause and go on.
+  setHidden(hidden) {
+    if (hidden === (this.hiddenAt !== null)) return;
+    if (hidden) {
+      this.hiddenAt = performance.now();
+    } else {
+      this.hiddenMs += performance.now() - this.hiddenAt;
+      this.hiddenAt = null;
+      for (const resume of this.parked.splice(0)) resume();
+    }
+    if (this.audio) this.audio.pause(hidden);
+  }
+
+  // A last write of what is kept as the page goes (closed, reloaded, left):
+  // whatever the running program saved since the last write.
+  keepNow() {
+    if (!this.holding || !this.loaded) return;
+    const rec = this.current();
+    if (rec) this.syncOut(rec);
+    this.persist();
   }
 
   // ------------------------------------------------------------ picture
@@ -682,7 +762,7 @@ const REFUSED = 'The game is already running in another tab of this browser: ' +
 async function downloadable(host) {
   let own;
   if (host.loaded) {
-    own = [...host.playerFiles()];
+    own = [...host.keptFiles()];
   } else {
     const reader = new FolderStore();
     reader.readOnly = true;
@@ -719,8 +799,6 @@ async function downloadFiles(host) {
   host.say(`Downloaded ${a.download}: ${files.map(([name]) => name).join(', ')}.`);
 }
 
-const MAX_IMPORT = 1 << 20;
-
 async function importWorldFile(host, file) {
   if (!file) return;
   if (!host.holding) {
@@ -728,13 +806,50 @@ async function importWorldFile(host, file) {
       : 'Import works while the game runs in this tab.');
     return;
   }
-  if (file.size > MAX_IMPORT) {
-    host.say(`${file.name} is too large for a world file (${file.size} bytes).`);
+  if (file.size > MAX_FILE) {
+    host.say(`Import refused: ${file.name} is too large for a world file (${file.size} bytes).`);
     return;
   }
   const data = new Uint8Array(await file.arrayBuffer());
+  const problem = worldFileProblem(data);
+  if (problem) {
+    host.say(`Import refused: ${file.name} is no world file: ${problem}.`);
+    return;
+  }
   const name = await host.importFile('kx-world.inf', data);
   host.say(`Imported ${file.name} as ${name} (${data.length} bytes).`);
+}
+
+// A zip of the player's files (as Download my files makes it) put back
+// whole, once every entry has passed its checks; anything else changes
+// nothing. Only while no game runs in this browser: a running game holds
+// its settings and would save over them at its exit.
+async function restoreFiles(host, file) {
+  if (!file) return;
+  const refused = (why) => host.say(`Restore refused: ${why}.`);
+  if (host.holding || host.stack.length > 0) {
+    refused('the game is running; leave it (ESC, then the space bar), then restore');
+    return;
+  }
+  if (file.size > MAX_ZIP) {
+    refused(`${file.name} is too large for your files (${file.size} bytes)`);
+    return;
+  }
+  let files;
+  try {
+    files = await readPlayersZip(new Uint8Array(await file.arrayBuffer()));
+  } catch (e) {
+    refused(`${file.name}: ${e.message || e}`);
+    return;
+  }
+  const put = () => host.restoreFiles(files).then(() => {
+    host.say(`Restored ${files.map(([name]) => name).join(', ')} from ${file.name}: Play again starts with them.`);
+  });
+  if (!navigator.locks) return put();
+  return navigator.locks.request('kx-bowls-game', { ifAvailable: true }, (lock) => {
+    if (!lock) return refused('the game runs in another tab of this browser');
+    return put();
+  });
 }
 
 function showEnd(status, unsaved, refused) {
@@ -834,6 +949,20 @@ export async function startPage() {
     picker.value = '';
     picker.blur();
   });
+  const restore = document.getElementById('restore');
+  if (restore) restore.addEventListener('change', () => {
+    restoreFiles(host, restore.files[0]).catch((e) => host.say(`Restore failed: ${e.message || e}`));
+    restore.value = '';
+    restore.blur();
+  });
+  // A page can go at any moment (closed, reloaded, a link followed): what
+  // is kept is written as the game goes, and once more here.
+  window.addEventListener('pagehide', () => host.keepNow());
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden') host.keepNow();
+    host.setHidden(document.visibilityState === 'hidden');
+  });
+  host.setHidden(document.visibilityState === 'hidden');
   const edition = document.getElementById('edition');
   if (options.program === 'kxlearn') document.title = 'K-X Lawn Bowls: Learning Edition';
   if (edition && options.program === 'kxlearn') {
