@@ -3,8 +3,8 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
-#include <sstream>
 
 #include "tests/support/files.h"
 #include "tests/support/snapshot.h"
