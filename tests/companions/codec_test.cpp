@@ -8,10 +8,13 @@
 
 #include "help/codec.h"
 #include "tests/companions/run.h"
+#include "tests/support/handoff.h"
 
 namespace {
 
 using kxtest::exists;
+using kxtest::packTail;
+using kxtest::unpackTail;
 using kxtest::freshDir;
 using kxtest::readFile;
 using kxtest::writeFile;
@@ -23,6 +26,9 @@ std::string sourceSettings() {
 }
 
 // The two lines of a CR LF text.
+// The first line of a valid record alone: a record cut short.
+std::string firstLineOnly() { return handOffLines(shippedSettings())[0] + "\r\n"; }
+
 std::pair<std::string, std::string> twoLines(const std::string& text) {
   const size_t a = text.find("\r\n");
   const size_t b = text.find("\r\n", a + 2);
@@ -65,7 +71,7 @@ TEST(Codec, ShippedSettingsRoundTripCharacterForCharacter) {
 }
 
 TEST(Codec, TheSameLineCodesDifferentlyAsFirstOrSecondLine) {
-  const std::string line = "2,1,1,21,25,30,45,0,40,60,98,3,19,160,38,150,0,98,0,4,1,0";
+  const std::string line = handOffLines(shippedSettings())[1];
   CodecRun first;
   const std::string asFirst = codeLine(line, first, CodecDirection::Encode);
   const std::string asSecond = codeLine(line, first, CodecDirection::Encode);
@@ -92,7 +98,7 @@ TEST(Codec, ControlCharactersBeforeTheFirstPrintableStayAsTheyAre) {
 TEST(Codec, FileRoundTripThroughTheProgram) {
   const std::string dir = freshDir();
   writeFile(dir + "/KXMENU.TMP", sourceSettings());
-  ASSERT_EQ(kxtest::runCompanion(dir, "kxhelp", {"/", "592031"}, ""), 0);
+  ASSERT_EQ(kxtest::runCompanion(dir, "kxhelp", {"/", std::to_string(kPackCode)}, ""), 0);
   ASSERT_TRUE(exists(dir + "/KXMENU.CFG"));
   const std::string cfg = readFile(dir + "/KXMENU.CFG");
   EXPECT_EQ(cfg.size(), sourceSettings().size());
@@ -103,14 +109,14 @@ TEST(Codec, FileRoundTripThroughTheProgram) {
   EXPECT_EQ(s.row(1, 2), std::string(80, ' '));
 
   unlink((dir + "/KXMENU.TMP").c_str());
-  ASSERT_EQ(kxtest::runCompanion(dir, "kxhelp", {"/ 315867"}, ""), 0);
+  ASSERT_EQ(kxtest::runCompanion(dir, "kxhelp", {unpackTail()}, ""), 0);
   EXPECT_EQ(readFile(dir + "/KXMENU.TMP"), sourceSettings());
 }
 
 TEST(Codec, ShippedConfigurationHoldsTheSuggestedSettings) {
   const std::string dir = freshDir();
   kxtest::copyFromDist(dir, "KXMENU.CFG");
-  ASSERT_EQ(kxtest::runCompanion(dir, "kxhelp", {"/ 315867"}, ""), 0);
+  ASSERT_EQ(kxtest::runCompanion(dir, "kxhelp", {unpackTail()}, ""), 0);
   EXPECT_EQ(readFile(dir + "/KXMENU.TMP"), sourceSettings());
 }
 
@@ -119,12 +125,12 @@ TEST(Codec, MissingOrShortInputWritesNothing) {
   struct Case {
     const char* what;
     bool present;
-    const char* content;
+    std::string content;
   };
   const Case cases[] = {
       {"no file", false, ""},
       {"empty file", true, ""},
-      {"one line", true, "14,0,0,1,1,2,0,0,0,.5,.5\r\n"},
+      {"one line", true, firstLineOnly()},
   };
   for (CodecDirection dir : {CodecDirection::Encode, CodecDirection::Decode}) {
     const std::string in = dir == CodecDirection::Encode ? "KXMENU.TMP" : "KXMENU.CFG";
@@ -162,7 +168,7 @@ TEST(Codec, OutputThatCannotBeWrittenIsAFailure) {
     EXPECT_EQ(convertSettings(in, out, dir), ConvertResult::WriteFailed);
     EXPECT_FALSE(convertFile(in, out, dir));
 
-    EXPECT_NE(kxtest::runCompanion(here.dir, "kxhelp", {encode ? "/ 592031" : "/ 315867"}, ""), 0);
+    EXPECT_NE(kxtest::runCompanion(here.dir, "kxhelp", {encode ? packTail() : unpackTail()}, ""), 0);
     EXPECT_TRUE(std::filesystem::is_directory(out));
     EXPECT_EQ(readFile(in), sourceSettings());
     for (const auto& e : std::filesystem::directory_iterator(here.dir))
@@ -171,15 +177,15 @@ TEST(Codec, OutputThatCannotBeWrittenIsAFailure) {
   // Missing and short inputs still end cleanly.
   InDir here(freshDir());
   EXPECT_EQ(convertSettings("KXMENU.TMP", "KXMENU.CFG", CodecDirection::Encode), ConvertResult::NoInput);
-  writeFile("KXMENU.TMP", "14,0,0,1,1,2,0,0,0,.5,.5\r\n");
+  writeFile("KXMENU.TMP", firstLineOnly());
   EXPECT_EQ(convertSettings("KXMENU.TMP", "KXMENU.CFG", CodecDirection::Encode), ConvertResult::NoInput);
-  EXPECT_EQ(kxtest::runCompanion(here.dir, "kxhelp", {"/ 592031"}, ""), 0);
+  EXPECT_EQ(kxtest::runCompanion(here.dir, "kxhelp", {packTail()}, ""), 0);
   EXPECT_FALSE(exists("KXMENU.CFG"));
 }
 
 TEST(Codec, FirstStartWithoutConfigurationEndsCleanly) {
   const std::string dir = freshDir();
-  EXPECT_EQ(kxtest::runCompanion(dir, "kxhelp", {"/ 315867"}, ""), 0);
+  EXPECT_EQ(kxtest::runCompanion(dir, "kxhelp", {unpackTail()}, ""), 0);
   EXPECT_FALSE(exists(dir + "/KXMENU.TMP"));
 }
 
@@ -210,7 +216,7 @@ TEST(Codec, CrashWhileWritingKeepsThePreviousConfiguration) {
   const std::string dir = freshDir();
   writeFile(dir + "/KXMENU.TMP", sourceSettings());
   writeFile(dir + "/KXMENU.CFG", "OLD\r\nOLD\r\n");
-  EXPECT_NE(kxtest::runCompanion(dir, "kxhelp", {"/ 592031"}, "", {{"KX_CRASH_AFTER_WRITES", "1"}}), 0);
+  EXPECT_NE(kxtest::runCompanion(dir, "kxhelp", {packTail()}, "", {{"KX_CRASH_AFTER_WRITES", "1"}}), 0);
   EXPECT_EQ(readFile(dir + "/KXMENU.CFG"), "OLD\r\nOLD\r\n");
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "contract/contract.h"
 #include "help/helppages.h"
 #include "platform/platform.h"
 #include "tests/companions/run.h"
@@ -221,9 +222,14 @@ TEST(HelpPages, LastPageClosesWithThePrompt) {
 
 // Not exactly "/", one blank and a code: the help pages, and no file touched.
 TEST(HelpPages, OtherTailsShowTheHelp) {
-  const std::vector<std::string> tails[] = {{"/592031"}, {"/315867"}, {"/  592031"}, {"/ 592032"}, {"x"}};
+  // Each tail is one slip from a codec tail: no blank, two blanks, a code
+  // one off.
+  const std::string pack = std::to_string(kPackCode), unpack = std::to_string(kUnpackCode);
+  const std::vector<std::string> tails[] = {
+      {"/" + pack}, {"/" + unpack}, {"/  " + pack}, {codecTail(kPackCode + 1)}, {"x"}};
   for (const std::vector<std::string>& tail : tails) {
     const std::string dir = kxtest::freshDir();
+    // not a record: whatever kxhelp did to it would show
     kxtest::writeFile(dir + "/KXMENU.TMP", "1,2\r\n3,4\r\n");
     kxtest::writeFile(dir + "/KXMENU.CFG", "OLD\r\nOLD\r\n");
     ASSERT_EQ(kxtest::runCompanion(dir, "kxhelp", tail, "wait 2\nsnap s\nkey esc\n"), 0);

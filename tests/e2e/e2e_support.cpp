@@ -7,6 +7,7 @@
 
 #include "platform/numform.h"
 #include "tests/support/files.h"
+#include "tests/support/handoff.h"
 #include "tests/support/process.h"
 #include "tests/support/snapshot.h"
 
@@ -93,7 +94,7 @@ std::string Session::stderrText() const { return stderr_; }
 std::vector<float> Session::savedSettings() const {
   std::remove(path("KXMENU.TMP").c_str());
   if (!exists("KXMENU.CFG")) return {};
-  runTool("kxhelp", "/ 315867");
+  runTool("kxhelp", kxtest::unpackTail());
   std::string text = read("KXMENU.TMP");
   std::remove(path("KXMENU.TMP").c_str());
   std::vector<float> out;
@@ -109,33 +110,22 @@ std::vector<float> Session::savedSettings() const {
   return out;
 }
 
+// The fields in file order, as KXMENU.TMP.
 std::string handOffText(const std::vector<float>& f) {
-  std::string text;
-  for (size_t i = 0; i < f.size(); ++i) {
-    text += kx::writeForm(f[i]);
-    text += (i == 10 || i + 1 == f.size()) ? "\r\n" : ",";
-  }
-  return text;
+  HandOffRecord r;
+  for (int pos = 1; pos <= kHandOffFields; ++pos) handOffField(r, pos) = f.at(size_t(pos) - 1);
+  return kxtest::handOffText(r);
 }
 
 void Session::saveSettings(const std::vector<float>& fields) const {
   write("KXMENU.TMP", handOffText(fields));
-  runTool("kxhelp", "/ 592031");
+  runTool("kxhelp", kxtest::packTail());
   std::remove(path("KXMENU.TMP").c_str());
 }
 
 std::vector<float> Session::shippedSettings() {
   std::vector<float> out;
-  std::string text = kxtest::readFile(std::string(KX_SOURCE_DIR) + "/data/default-settings.tmp");
-  std::string item;
-  for (char c : text + ",") {
-    if (c == ',' || c == '\r' || c == '\n') {
-      if (!item.empty()) out.push_back(kx::textToNum(item));
-      item.clear();
-    } else {
-      item += c;
-    }
-  }
+  for (int pos = 1; pos <= kHandOffFields; ++pos) out.push_back(handOffField(::shippedSettings(), pos));
   return out;
 }
 

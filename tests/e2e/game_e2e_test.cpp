@@ -10,6 +10,7 @@
 #include "contract/contract.h"
 #include "platform/numform.h"
 #include "tests/e2e/e2e_support.h"
+#include "tests/support/handoff.h"
 
 namespace {
 
@@ -46,10 +47,10 @@ TEST(StartUp, CompanionsInOrderAndTheStartCount) {
   ASSERT_EQ(run.play("kxbowls", kStart + "snap start\n"), 0) << run.stderrText();
   EXPECT_EQ(run.calls(), (std::vector<std::string>{
                              "kxdetail  tmp=no",
-                             "kxhelp / 315867 tmp=no",
+                             "kxhelp " + kxtest::unpackTail() + " tmp=no",
                              "kxloader @  0 tmp=no",
                              "kxloader @  2 tmp=no",
-                             "kxhelp / 592031 tmp=yes",
+                             "kxhelp " + kxtest::packTail() + " tmp=yes",
                          }));
   e2e::Snapshot start = run.snap("start");
   EXPECT_EQ(start.visible, 0);

@@ -8,6 +8,7 @@
 #include "contract/contract.h"
 #include "platform/platform.h"
 #include "tests/e2e/e2e_support.h"
+#include "tests/support/handoff.h"
 
 namespace {
 
@@ -67,10 +68,10 @@ TEST(LearnStartUp, NeedsNoDetailCheckAndStartsInTheLearningArea) {
   run.removeCompanion("kxdetail");
   ASSERT_EQ(run.play("kxlearn", kLearnStart + "snap start\n"), 0) << run.stderrText();
   EXPECT_EQ(run.calls(), (std::vector<std::string>{
-                             "kxhelp / 315867 tmp=no",
+                             "kxhelp " + kxtest::unpackTail() + " tmp=no",
                              "kxloader @  0 tmp=no",
                              "kxloader @  80 tmp=no",
-                             "kxhelp / 592031 tmp=yes",
+                             "kxhelp " + kxtest::packTail() + " tmp=yes",
                          }));
   EXPECT_TRUE(run.snap("start").has("Your bowl..."));
 }
@@ -158,7 +159,7 @@ TEST(BothEditions, EachBehavesAsItself) {
   ASSERT_EQ(learn.play("kxlearn", script), 0) << learn.stderrText();
 
   EXPECT_EQ(play.calls().front(), "kxdetail  tmp=no");
-  EXPECT_EQ(learn.calls().front(), "kxhelp / 315867 tmp=no");
+  EXPECT_EQ(learn.calls().front(), "kxhelp " + kxtest::unpackTail() + " tmp=no");
   EXPECT_EQ(loaderCalls(play)[1], "kxloader @  2 tmp=no");
   EXPECT_EQ(loaderCalls(learn)[1], "kxloader @  80 tmp=no");
 

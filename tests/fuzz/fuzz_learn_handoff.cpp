@@ -16,20 +16,11 @@ bool sameRecord(HandOffRecord a, HandOffRecord b) {
   return true;
 }
 
-// The shipped default settings, as after a first start.
-HandOffRecord defaults() {
-  kx::TextIn in;
-  in.openText("14,0,0,1,1,2,0,0,0,.5,.5\r\n2,1,1,21,25,30,45,0,40,60,98,3,19,160,38,150,0,98,0,4,1,0\r\n");
-  HandOffRecord h;
-  for (int i = 1; i <= kHandOffFields; ++i) handOffField(h, i) = in.readNumber();
-  return h;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kxfuzz::enterPrivateFolder();
-  static const HandOffRecord kDefaults = defaults();
+  static const HandOffRecord kDefaults = shippedSettings();  // as after a first start
   g.set = kDefaults;
   kxfuzz::writeFile("KXMENU.TMP", data, size);
   if (readHandOff()) {

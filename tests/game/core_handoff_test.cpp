@@ -13,10 +13,14 @@
 
 #include "platform/automation.h"
 #include "platform/files.h"
+#include "platform/numform.h"
 #include "tests/game/fixture.h"
+#include "tests/support/handoff.h"
 
 namespace {
 
+// The shipped settings as bytes on disk. Written out here, not made through
+// the contract: these bytes are what the writing test pins.
 const char* kDefaults =
     "14,0,0,1,1,2,0,0,0,.5,.5\r\n"
     "2,1,1,21,25,30,45,0,40,60,98,3,19,160,38,150,0,98,0,4,1,0\r\n";
@@ -75,21 +79,14 @@ TEST(GameHandOff, ReadBackGivesTheSameSettingsAndTotals) {
   kx::deleteFile("KXMENU.TMP");
 }
 
-// A record with field `pos` (1..33) replaced by `value`.
-std::string withField(int pos, const std::string& value) {
-  std::vector<std::string> items;
-  std::string item;
-  for (char c : std::string(kDefaults)) {
-    if (c == ',' || c == '\r' || c == '\n') {
-      if (!item.empty()) items.push_back(item);
-      item.clear();
-    } else {
-      item += c;
-    }
-  }
-  items[pos - 1] = value;
+// The shipped record with the item of field `name` replaced by `item`, which
+// may be anything: the record's own bytes are what a damaged file differs in.
+std::string withField(std::string_view name, const std::string& item) {
   std::string text;
-  for (int i = 0; i < 33; ++i) text += items[i] + (i == 10 || i == 32 ? "\r\n" : ",");
+  for (int pos = 1; pos <= kHandOffFields; ++pos) {
+    text += pos == kxtest::fieldPosition(name) ? item : kx::writeForm(handOffField(shippedSettings(), pos));
+    text += pos == kHandOffFirstLine || pos == kHandOffFields ? "\r\n" : ",";
+  }
   return text;
 }
 
@@ -99,24 +96,24 @@ TEST(GameHandOff, DamagedFilesAreNotTaken) {
     std::string text;
   } cases[] = {
       {"empty", ""},
-      {"one line only", "14,0,0,1,1,2,0,0,0,.5,.5\r\n"},
+      {"one line only", handOffLines(shippedSettings())[0] + "\r\n"},
       {"garbage", "this is not a settings file\r\n"},
-      {"a word among numbers", withField(15, "abc")},
-      {"number with junk", withField(15, "21x")},
-      {"empty item", withField(3, "")},
-      {"too large for a float", withField(2, "1E+40")},
-      {"even scene offset", withField(4, "2")},
-      {"scene offset 0", withField(4, "0")},
-      {"scenery mode 5", withField(5, "5")},
-      {"end score 0", withField(15, "0")},
-      {"pc side 3", withField(31, "3")},
-      {"vs_pc 2", withField(32, "2")},
-      {"tournament mode 2", withField(28, "2")},
-      {"bias class 4", withField(13, "4")},
-      {"bias class 1.5", withField(14, "1.5")},
-      {"memory 200", withField(26, "200")},
-      {"negative delay", withField(2, "-1")},
-      {"wind limit 6", withField(10, "6")},
+      {"a word among numbers", withField("end_score", "abc")},
+      {"number with junk", withField("end_score", "21x")},
+      {"empty item", withField("speed_aux", "")},
+      {"too large for a float", withField("delay_loops", "1E+40")},
+      {"even scene offset", withField("scene_offset", "2")},
+      {"scene offset 0", withField("scene_offset", "0")},
+      {"scenery mode 5", withField("scenery_mode", "5")},
+      {"end score 0", withField("end_score", "0")},
+      {"pc side 3", withField("pc_side", "3")},
+      {"vs_pc 2", withField("vs_pc", "2")},
+      {"tournament mode 2", withField("tournament_mode", "2")},
+      {"bias class 4", withField("bias_side1", "4")},
+      {"bias class 1.5", withField("bias_side2", "1.5")},
+      {"memory 200", withField("graphics_memory", "200")},
+      {"negative delay", withField("delay_loops", "-1")},
+      {"wind limit 6", withField("wind_limit", "6")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -135,7 +132,7 @@ TEST(GameHandOff, DamagedFilesAreNotTaken) {
   EXPECT_FALSE(readHandOff()) << "missing file";
 
   // The game's own range of the speed level is wider than the editor's.
-  putFile("KXMENU.TMP", withField(1, "200"));
+  putFile("KXMENU.TMP", withField("auto_speed_set", "200"));
   EXPECT_TRUE(readHandOff());
   EXPECT_EQ(g.set.auto_speed_set, 200);
   kx::deleteFile("KXMENU.TMP");

@@ -9,6 +9,7 @@
 #include "platform/automation.h"
 #include "platform/files.h"
 #include "tests/game/fixture.h"
+#include "tests/support/handoff.h"
 
 namespace {
 
@@ -144,12 +145,11 @@ TEST(LearnHandOff, KeepsItsOwnScenePositionAndScores) {
   g.set.start_count = 2;
   g.gameTotal[1] = 4;
   g.gameTotal[4] = 6;
-  {
-    kx::TextOut out("KXMENU.TMP");
-    out.writeLine("14,0,0,9,1,2,11,7,8,.5,.5");
-    out.writeLine("2,1,1,15,25,30,45,0,40,60,98,3,19,160,38,150,1,98,0,4,1,0");
-    out.close();
-  }
+  // the play edition's game: its scene, its run, its score, its end score
+  const HandOffRecord playRecord = kxtest::handOffRecord({{"scene_offset", 9}, {"start_count", 11}, {"score_side1", 7},
+                                                          {"score_side4", 8}, {"end_score", 15}, {"tournament_mode", 1}});
+  const std::string played = kxtest::handOffText(playRecord);
+  ASSERT_TRUE(writeHandOffFile(playRecord));
   ASSERT_TRUE(readHandOff());
   EXPECT_EQ(g.playSceneOffset, 9);
   EXPECT_EQ(g.playStartCount, 11);
@@ -163,9 +163,7 @@ TEST(LearnHandOff, KeepsItsOwnScenePositionAndScores) {
   // position then starts from the first pair.
   EXPECT_EQ(g.set.tournament_mode, 0);
   EXPECT_EQ(g.set.scene_offset, 1);
-  EXPECT_EQ(fileText("KXMENU.TMP"),
-            "14,0,0,9,1,2,11,7,8,.5,.5\r\n"
-            "2,1,1,15,25,30,45,0,40,60,98,3,19,160,38,150,1,98,0,4,1,0\r\n");
+  EXPECT_EQ(fileText("KXMENU.TMP"), played);
 
   // the lesson's own mode, sides and result never reach the file
   g.set.scene_offset = 5;
@@ -176,9 +174,7 @@ TEST(LearnHandOff, KeepsItsOwnScenePositionAndScores) {
   writeHandOff();
   EXPECT_EQ(g.set.scene_offset, 1);
   EXPECT_EQ(g.set.tournament_mode, 0);
-  EXPECT_EQ(fileText("KXMENU.TMP"),
-            "14,0,0,9,1,2,11,7,8,.5,.5\r\n"
-            "2,1,1,15,25,30,45,0,40,60,98,3,19,160,38,150,1,98,0,4,1,0\r\n");
+  EXPECT_EQ(fileText("KXMENU.TMP"), played);
   // and reading a record back keeps the lesson's sides
   ASSERT_TRUE(readHandOff());
   EXPECT_EQ(g.set.pc_side, 1);

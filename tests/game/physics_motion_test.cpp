@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "tests/game/fixture.h"
 
@@ -85,32 +86,37 @@ TEST(PhysicsMotion, OnePassMovesSpeedOverStepDivisor) {
   EXPECT_NEAR(jack.speed, 10 - 1.6f, 1e-5);
 }
 
+// The push of one pass against the same pass in calm air. It grows with the
+// wind's strength and the bowl's speed; across the green (x) it is 0.054 per
+// unit of wind, along it (y) 0.014, at speed 150.
 struct WindCase {
-  float direction;
-  float dx, dy;  // sign of the push
+  float direction, wind, speed;
+  float dx, dy;
 };
 
 TEST(PhysicsMotion, WindPushesTheWayItsDirectionSays) {
-  const WindCase cases[] = {{90, 0, +1}, {270, 0, -1}, {0, -1, 0}, {180, +1, 0}};
+  const WindCase cases[] = {
+      {90, 5, 100, 0, 0.046667f},      // along the green
+      {270, 5, 100, 0, -0.046667f},
+      {0, 5, 100, -0.18f, 0},          // across
+      {180, 5, 100, 0.18f, 0},
+      {45, 5, 100, -0.12728f, 0.033f},  // both, each by cos 45
+      {0, 2.5f, 100, -0.09f, 0},       // half the wind, half the push
+      {0, 5, 50, -0.09f, 0},           // half the speed, half the push
+      {135, 5, 200, 0.25456f, 0.066f},
+  };
   for (const WindCase& c : cases) {
-    RinkObject& calm = rolling(0, 100, 90);
+    RinkObject& calm = rolling(0, c.speed, 90);
     motionStep(0);
-    float cx = calm.x, cy = calm.y;
-    RinkObject& windy = rolling(0, 100, 90);
-    g.set.wind_now = 5;
+    const float cx = calm.x, cy = calm.y;
+    RinkObject& windy = rolling(0, c.speed, 90);
+    g.set.wind_now = c.wind;
     g.set.wind_direction = c.direction;
     motionStep(0);
-    float k = 2 * (100 + 0.0001f) / 300;
-    float ex = k * 0.054f * 5 * cosDeg(c.direction + 180);
-    float ey = k * 0.014f * 5 * cosDeg(c.direction + 270);
-    EXPECT_NEAR(windy.x - cx, ex, 1e-4) << c.direction;
-    EXPECT_NEAR(windy.y - cy, ey, 1e-4) << c.direction;
-    if (c.dx != 0) {
-      EXPECT_GT((windy.x - cx) * c.dx, 0.1f) << c.direction;
-    }
-    if (c.dy != 0) {
-      EXPECT_GT((windy.y - cy) * c.dy, 0.03f) << c.direction;
-    }
+    const std::string at = "direction " + std::to_string(c.direction) + " wind " + std::to_string(c.wind) +
+                           " speed " + std::to_string(c.speed);
+    EXPECT_NEAR(windy.x - cx, c.dx, 1e-4) << at;
+    EXPECT_NEAR(windy.y - cy, c.dy, 1e-4) << at;
   }
 }
 
@@ -143,22 +149,25 @@ TEST(PhysicsMotion, BowlsCurlMostAsTheyDie) {
   EXPECT_GT(slowTurn, 1.5f * fastTurn);
 }
 
+// The speed after one pass. A human bowl on the middle grass loses 1.6; a
+// PC bowl and the demo lose the data file's fixed 1.598; a bowl below 60
+// loses that in proportion (at 30, half); the jack always the whole.
 struct DecelCase {
   const char* what;
   float vsPc, demo, colour, speed;
   int object;
-  bool fixed;  // slowed by the data file's fixed deceleration
+  float after;
 };
 
 TEST(PhysicsMotion, HumanAndPcDeceleration) {
   const DecelCase cases[] = {
-      {"human bowl vs PC", 1, 0, 1, 100, 1, false},
-      {"PC bowl", 1, 0, 4, 100, 2, true},
-      {"two players", 0, 0, 4, 100, 2, false},
-      {"demo", 0, 1, 1, 100, 1, true},
-      {"slow human bowl", 1, 0, 1, 30, 1, false},
-      {"slow PC bowl", 1, 0, 4, 30, 2, true},
-      {"slow jack", 1, 0, 15, 30, 0, false},
+      {"human bowl vs PC", 1, 0, 1, 100, 1, 98.4f},
+      {"PC bowl", 1, 0, 4, 100, 2, 98.402f},
+      {"two players", 0, 0, 4, 100, 2, 98.4f},
+      {"demo", 0, 1, 1, 100, 1, 98.402f},
+      {"slow human bowl", 1, 0, 1, 30, 1, 29.2f},
+      {"slow PC bowl", 1, 0, 4, 30, 2, 29.201f},
+      {"slow jack", 1, 0, 15, 30, 0, 28.4f},
   };
   for (const DecelCase& c : cases) {
     RinkObject& o = rolling(c.object, c.speed, 90);
@@ -167,9 +176,7 @@ TEST(PhysicsMotion, HumanAndPcDeceleration) {
     g.demoMode = c.demo;
     o.colour = c.colour;
     motionStep(c.object);
-    float d = c.fixed ? g.fixedDeceleration : 1.6f;
-    if (c.object > 0 && c.speed < 60) d = (c.speed + 0.00000001f) / 60 * d;
-    EXPECT_NEAR(o.speed, c.speed - d, 1e-4) << c.what;
+    EXPECT_NEAR(o.speed, c.after, 1e-4) << c.what;
   }
 }
 

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "tests/game/fixture.h"
+#include "tests/game/render_fixture.h"
 
 namespace {
 
@@ -28,17 +28,13 @@ float meanColumn(int x1, int y1, int x2, int y2, int attr) {
   return n ? sum / n : -1;
 }
 
-class Bowls : public ::testing::Test {
+class Bowls : public kxtest::RenderTest {
  protected:
   void SetUp() override {
-    kxtest::freshGame();
-    for (int p : {1, 0}) {
-      kx::screen(p, 0);
-      kx::cls();
-    }
+    RenderTest::SetUp();
     kx::screen(1, 0);
     kx::fillBox(0, 0, 639, 349, 2);
-    for (int i = 0; i <= 9; ++i) g.drawOrder[i] = static_cast<float>(i);
+    kxtest::drawInListOrder();
     for (int i = 0; i <= 8; ++i) {
       g.objects[i] = RinkObject{};
       g.objects[i].biased = i == 0 ? 0 : 1;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "tests/game/fixture.h"
+#include "tests/game/render_fixture.h"
 
 namespace {
 
@@ -18,15 +18,11 @@ std::vector<uint8_t> viewPixels(int page) {
   return b.px;
 }
 
-class Frame : public ::testing::Test {
+class Frame : public kxtest::RenderTest {
  protected:
   void SetUp() override {
-    kxtest::freshGame();
-    for (int p : {1, 0}) {
-      kx::screen(p, 0);
-      kx::cls();
-    }
-    for (int i = 0; i <= 9; ++i) g.drawOrder[i] = static_cast<float>(i);
+    RenderTest::SetUp();
+    kxtest::drawInListOrder();
     RinkObject& jack = g.objects[0];
     jack = RinkObject{};
     jack.colour = 15;

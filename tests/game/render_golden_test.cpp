@@ -2,25 +2,32 @@
 // once: a head of eight bowls round the jack, one bowl in the ditch, one
 // still on its way, in each view and from both ends of the green.
 //
-// The goldens are hashes of the visible page's 3-D view. To look at a frame
-// again, run with KX_GOLDEN_SNAPS=<folder>: every case writes its snapshot.
+// The expected frames are the visible page's 3-D view (columns 0..474, rows
+// 91..349), kept as golden/NAME.png beside this file. A frame that differs
+// leaves NAME.actual.png and NAME.diff.png in a folder the failure names.
+// After a change to the drawing that is meant, KX_UPDATE_GOLDEN=1 writes
+// the expected files anew: look at every one before committing it.
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <cstdlib>
 #include <string>
 
-#include "tests/game/fixture.h"
+#include "platform/console_runtime.h"
+#include "tests/game/render_fixture.h"
+#include "tests/support/folder.h"
+#include "tests/support/golden.h"
 
 namespace {
 
-uint64_t viewHash() {
+kxtest::IndexedPicture visibleView() {
   kx::Block b;
   kx::screen(0, 0);
   kx::getBlock(0, 91, 474, 349, b);
-  uint64_t h = 1469598103934665603ull;
-  for (uint8_t v : b.px) h = (h ^ v) * 1099511628211ull;
-  return h;
+  kxtest::IndexedPicture p;
+  p.w = b.w;
+  p.h = b.h;
+  p.px = b.px;
+  for (int i = 0; i < 16; ++i) p.palette[i] = kx::rt::egaRgb(kx::paletteColour(i));
+  return p;
 }
 
 // A scene picture of our own: sky, a bank and the green's far edge.
@@ -39,7 +46,7 @@ void paintScene() {
 }
 
 void placeHead() {
-  for (int i = 0; i <= 9; ++i) g.drawOrder[i] = static_cast<float>(i);
+  kxtest::drawInListOrder();
   RinkObject& jack = g.objects[0];
   jack = RinkObject{};
   jack.colour = 15;
@@ -70,16 +77,13 @@ struct Golden {
   const char* name;
   int viewKey;
   float playDirection, colouredBowls, season;
-  uint64_t hash;
 };
+void PrintTo(const Golden& c, std::ostream* os) { *os << c.name; }
 
-class GoldenFrames : public ::testing::TestWithParam<Golden> {};
+class GoldenFrames : public kxtest::RenderTest, public ::testing::WithParamInterface<Golden> {};
 
 TEST_P(GoldenFrames, FrameMatchesTheOneCheckedByEye) {
   const Golden& c = GetParam();
-  kxtest::freshGame();
-  kx::screen(1, 0);
-  kx::cls();
   paintScene();
   g.set.auto_speed_set = 14;
   applySpeedLevel();
@@ -94,22 +98,19 @@ TEST_P(GoldenFrames, FrameMatchesTheOneCheckedByEye) {
   g.lastDelivered = 6;  // the zoom follows it into the head
   g.focusObject = c.viewKey == 4 ? 6 : 0;
   for (int frame = 0; frame < 14; ++frame) renderFrame();  // a whole sweep
-  if (const char* dir = std::getenv("KX_GOLDEN_SNAPS")) {
-    setenv("KX_SNAPDIR", dir, 1);
-    kx::snapshot(c.name);
-  }
-  const uint64_t h = viewHash();
-  EXPECT_EQ(h, c.hash) << c.name << ": 0x" << std::hex << h;
+  const kxtest::TempFolder out("golden");
+  EXPECT_TRUE(kxtest::matchesGolden(std::string(KX_SOURCE_DIR) + "/tests/game/golden/" + c.name + ".png",
+                                    visibleView(), out.dir()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Views, GoldenFrames,
-    ::testing::Values(Golden{"mat", 1, 1, 0, 1, 0x156fc99a876c1b56},
-                      Golden{"halfway", 2, 1, 0, 1, 0xb6f61e440c6b10a3},
-                      Golden{"jack4x", 3, 1, 0, 1, 0x85cad740c341f7c9},
-                      Golden{"follow4x", 4, 1, 0, 1, 0x6389a2e86c048390},
-                      Golden{"mat_otherend_night", 1, -1, 1, 4, 0x8e32c8a18090e710},
-                      Golden{"jack4x_otherend", 3, -1, 0, 2, 0x6d6c83c08636af2e}),
+    ::testing::Values(Golden{"mat", 1, 1, 0, 1},
+                      Golden{"halfway", 2, 1, 0, 1},
+                      Golden{"jack4x", 3, 1, 0, 1},
+                      Golden{"follow4x", 4, 1, 0, 1},
+                      Golden{"mat_otherend_night", 1, -1, 1, 4},
+                      Golden{"jack4x_otherend", 3, -1, 0, 2}),
     [](const ::testing::TestParamInfo<Golden>& i) { return std::string(i.param.name); });
 
 }  // namespace

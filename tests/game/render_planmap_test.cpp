@@ -3,18 +3,14 @@
 
 #include <algorithm>
 
-#include "tests/game/fixture.h"
+#include "tests/game/render_fixture.h"
 
 namespace {
 
-class PlanMap : public ::testing::Test {
+class PlanMap : public kxtest::RenderTest {
  protected:
   void SetUp() override {
-    kxtest::freshGame();
-    for (int p : {1, 0}) {
-      kx::screen(p, 0);
-      kx::cls();
-    }
+    RenderTest::SetUp();
     kx::fillBox(475, 0, 639, 349, 3);
     g.anyMoving = 1;
   }

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "tests/game/fixture.h"
+#include "tests/game/render_fixture.h"
 
 namespace {
 
@@ -15,16 +15,7 @@ std::vector<uint8_t> page(int p) {
   return b.px;
 }
 
-class Scenery : public ::testing::Test {
- protected:
-  void SetUp() override {
-    kxtest::freshGame();
-    for (int p : {1, 0}) {
-      kx::screen(p, 0);
-      kx::cls();
-    }
-  }
-};
+using Scenery = kxtest::RenderTest;
 
 TEST_F(Scenery, SceneLoadCapturesBackdropColourAndBothStrips) {
   // A picture whose rows tell where they came from.

@@ -9,6 +9,8 @@ using namespace menutest;
 
 namespace {
 
+// The shipped settings as bytes on disk, written out: the reader and the
+// writer are checked against these bytes, not against each other.
 const char* const kDefaultTmp =
     "14,0,0,1,1,2,0,0,0,.5,.5\r\n"
     "2,1,1,21,25,30,45,0,40,60,98,3,19,160,38,150,0,98,0,4,1,0\r\n";
@@ -46,6 +48,7 @@ TEST(HandOff, ReadsFieldsInFileOrderAndWritesTheSameTwoLines) {
 }
 
 TEST(HandOff, LineEndsAndCommasAreAlikeForTheReader) {
+  // raw bytes on purpose: items split at CR LF, LF and commas alike
   HandOffRecord r = parsed(
       "14\r\n0,0\n1,1,2,0,0,0,.5,.5,2,1,1,21,25,30,45,0,40,60,98,3,19,160,38,150,"
       "0,98,0,4,1,7");
@@ -55,7 +58,7 @@ TEST(HandOff, LineEndsAndCommasAreAlikeForTheReader) {
 
 TEST(HandOff, ShortOrGarbageText) {
   bool ok = true;
-  parsed("14,0,0,1,1,2,0,0,0,.5,.5\r\n2,1,1\r\n", &ok);
+  parsed(handOffLines(shippedSettings())[0] + "\r\n2,1,1\r\n", &ok);  // the second line cut short
   EXPECT_FALSE(ok);
   parsed("", &ok);
   EXPECT_FALSE(ok);
@@ -132,7 +135,7 @@ TEST_F(HandOffFile, IsDeletedAtOnceAfterReadingEvenWhenShort) {
   writeFile("KXMENU.TMP", kDefaultTmp);
   EXPECT_TRUE(readHandOffFile(r));
   EXPECT_FALSE(fs::exists("KXMENU.TMP"));
-  writeFile("kxmenu.tmp", "1,2,3\r\n");
+  writeFile("kxmenu.tmp", "1,2,3\r\n");  // three items: short on purpose
   EXPECT_FALSE(readHandOffFile(r));
   EXPECT_FALSE(fs::exists("kxmenu.tmp"));
   EXPECT_FALSE(readHandOffFile(r));  // missing

@@ -5,6 +5,7 @@
 
 #include "menu_fixture.h"
 #include "tests/support/folder.h"
+#include "tests/support/handoff.h"
 #include "tests/support/process.h"
 #include "tests/support/snapshot.h"
 
@@ -12,14 +13,23 @@ using namespace menutest;
 
 namespace {
 
-const char* const kDefaultTmp =
-    "14,0,0,1,1,2,0,0,0,.5,.5\r\n"
-    "2,1,1,21,25,30,45,0,40,60,98,3,19,160,38,150,0,98,0,4,1,0\r\n";
+using kxtest::handOffRecord;
+
+const std::string kDefaultTmp = kxtest::handOffText();
 
 // A won tournament game: suggested settings, handicap 0, 21 to 10.
-const char* const kWonTmp =
-    "14,0,0,1,1,0,4,21,10,.5,.5\r\n"
-    "2,1,1,21,25,30,45,0,40,60,98,3,19,160,44,150,1,98,1,4,1,0\r\n";
+const HandOffRecord kWon = handOffRecord({{"pc_handicap", 0}, {"start_count", 4}, {"score_side1", 21},
+                                          {"score_side4", 10}, {"graphics_memory", 44}, {"tournament_mode", 1},
+                                          {"result_pending", 1}});
+const std::string kWonTmp = kxtest::handOffText(kWon);
+
+// The won game as kxmenu hands it back once rated, up to the rating (the
+// last item) it adds.
+std::vector<std::string> ratedWonGame() {
+  std::vector<std::string> lines = handOffLines(handOffRecord({{"result_pending", 0}}, kWon));
+  lines[1].erase(lines[1].rfind(',') + 1);
+  return lines;
+}
 
 using kxtest::Snapshot;
 
@@ -84,7 +94,7 @@ TEST_F(Program, StartedByHandEndsAsAfterEsc) {
   EXPECT_FALSE(fs::exists("KXMENU.TMP"));
   EXPECT_FALSE(fs::exists("KXPLAYER.ID"));  // nothing to write it from
   // a damaged hand-off file: deleted, and the same end
-  writeFile("KXMENU.TMP", "14,0,0\r\n");
+  writeFile("KXMENU.TMP", "14,0,0\r\n");  // three items: short on purpose
   fs::copy_file(KX_DIST "/KXPLAYER.ID", "KXPLAYER.ID");
   ASSERT_EQ(run(""), 0);
   EXPECT_EQ(readSnapshot("final.txt").text(1, 1, 1, 1), ">");
@@ -127,8 +137,8 @@ TEST_F(Program, NumberEntryChecksAndSave) {
   EXPECT_TRUE(soundLogHas(" tone 200 1"));
   std::vector<std::string> tmp = crlfLines("KXMENU.TMP");
   ASSERT_EQ(tmp.size(), 2u);
-  EXPECT_EQ(tmp[0], "14,0,0,1,1,2,0,0,0,3.5,3.5");
-  EXPECT_EQ(tmp[1], "0,1,1,21,25,30,45,0,40,60,98,3,19,160,60,150,0,98,0,4,1,0");
+  EXPECT_EQ(tmp, handOffLines(handOffRecord(
+                     {{"sound_system", 0}, {"graphics_memory", 60}, {"wind_limit", 3.5f}, {"wind_now", 3.5f}})));
   EXPECT_EQ(readFile("KXPLAYER.ID"), "Player\r\nAustralia\r\n");
   EXPECT_NE(readSnapshot("final.txt").text(1, 1, 1, 1), ">");
 }
@@ -141,12 +151,11 @@ TEST_F(Program, DelayMaximumIsPromptedInExponentForm) {
   EXPECT_EQ(readSnapshot("prompt.txt").text(1, 20, 2, 34), " Enter Number between 0 and 1E+09 ");
   std::vector<std::string> tmp = crlfLines("KXMENU.TMP");
   ASSERT_EQ(tmp.size(), 2u);
-  EXPECT_EQ(tmp[0], "14,1E+09,0,1,1,2,0,0,0,.5,.5");
+  EXPECT_EQ(tmp[0], handOffLines(handOffRecord({{"delay_loops", 999999999.0f}}))[0]);
 }
 
 TEST_F(Program, TournamentSwitchClearsScoresAndLocks) {
-  handOver("14,0,0,1,1,2,0,5,3,.5,.5\r\n"
-           "2,1,1,21,25,30,45,0,40,60,98,3,19,160,38,150,0,98,0,4,1,0\r\n");
+  handOver(kxtest::handOffText({{"score_side1", 5}, {"score_side4", 3}}));
   std::string down12;
   for (int i = 0; i < 12; ++i) down12 += " down";
   ASSERT_EQ(run("waitfor GAME-SETTINGS\n"
@@ -166,8 +175,7 @@ TEST_F(Program, TournamentSwitchClearsScoresAndLocks) {
   EXPECT_EQ(locked.text(1, 21, 53, 20), " V S80 B1 W150 T0-0 ");
   std::vector<std::string> tmp = crlfLines("KXMENU.TMP");
   ASSERT_EQ(tmp.size(), 2u);
-  EXPECT_EQ(tmp[0], "14,0,0,1,1,2,0,0,0,.5,.5");  // scores stay 0
-  EXPECT_EQ(tmp[1], "2,1,1,21,25,30,45,0,40,60,98,3,19,160,38,150,0,98,0,4,1,0");
+  EXPECT_EQ(tmp, handOffLines(shippedSettings()));  // scores stay 0
 }
 
 TEST_F(Program, SpeedSetToZero) {
@@ -181,8 +189,7 @@ TEST_F(Program, SpeedSetToZero) {
   EXPECT_EQ(after.text(1, 7, 64, 15), "              2");
   std::vector<std::string> tmp = crlfLines("KXMENU.TMP");
   ASSERT_EQ(tmp.size(), 2u);
-  EXPECT_EQ(tmp[0], "0,0,0,1,1,2,0,0,0,.5,.5");
-  EXPECT_EQ(tmp[1], "2,1,1,21,25,30,45,0,40,60,98,3,2,160,5,150,0,98,0,4,1,0");
+  EXPECT_EQ(tmp, handOffLines(handOffRecord({{"auto_speed_set", 0}, {"graphics_draw", 2}, {"graphics_memory", 5}})));
 }
 
 TEST_F(Program, WonGameIsRatedAndEntersTheWorldList) {
@@ -227,8 +234,8 @@ TEST_F(Program, WonGameIsRatedAndEntersTheWorldList) {
   std::vector<std::string> best = crlfLines("kx-best.txt");
   ASSERT_EQ(best.size(), 27u);
   for (int i = 0; i < 27; ++i) EXPECT_EQ(best[i], w[i]) << "line " << i + 1;
-  EXPECT_EQ(tmp[0], "14,0,0,1,1,0,4,21,10,.5,.5");
-  EXPECT_EQ(tmp[1], "2,1,1,21,25,30,45,0,40,60,98,3,19,160,44,150,1,98,0,4,1," + rating);
+  EXPECT_EQ(tmp[0], ratedWonGame()[0]);
+  EXPECT_EQ(tmp[1], ratedWonGame()[1] + rating);
   EXPECT_EQ(readFile("KXPLAYER.ID"), "Player\r\nChile\r\n");
   EXPECT_NE(readSnapshot("final.txt").text(1, 1, 1, 1), ">");
 }
@@ -262,7 +269,7 @@ TEST_F(Program, ResetAndWorldFileKeys) {
   ASSERT_EQ(run("waitfor GAME-SETTINGS\nkey @\n"), 0);
   std::vector<std::string> tmp = crlfLines("KXMENU.TMP");
   ASSERT_EQ(tmp.size(), 2u);
-  EXPECT_EQ(tmp[1], "2,1,1,21,25,30,45,100,40,60,98,3,19,160,38,150,0,98,0,4,1,100");
+  EXPECT_EQ(tmp[1], handOffLines(handOffRecord({{"practice_best", 100}, {"tournament_best", 100}}))[1]);
   EXPECT_TRUE(soundLogHas(" tone 200 1"));
   EXPECT_EQ(readFile("KXPLAYER.ID"), "Kim\nKorea\n");
 
@@ -289,7 +296,7 @@ TEST_F(Program, ClosingDuringTheRatingStillHandsTheResultBack) {
   ASSERT_EQ(run("waitfor Congratulations\nclose\n"), 0);
   std::vector<std::string> tmp = crlfLines("KXMENU.TMP");
   ASSERT_EQ(tmp.size(), 2u);
-  EXPECT_EQ(tmp[1].substr(0, 56), "2,1,1,21,25,30,45,0,40,60,98,3,19,160,44,150,1,98,0,4,1,");
+  EXPECT_EQ(tmp[1].substr(0, ratedWonGame()[1].size()), ratedWonGame()[1]);
   std::vector<std::string> w = crlfLines("kx-world.txt");
   ASSERT_EQ(w.size(), 91u);
   EXPECT_EQ(w[12].substr(0, 27), "3,\"Player\",\"Australia\",998.");
@@ -341,7 +348,7 @@ TEST_F(Program, FailedSavesAreNamedAndNothingUnsavedIsHandedOn) {
   const struct {
     const char* what;
     const char* folder;   // the name a folder takes
-    const char* handOff;
+    std::string handOff;
     std::string keys;
     const char* best;     // field 33 handed back; "" when no file
     const char* mark;

@@ -21,8 +21,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // The companion calls of the start's unpack and the exit's pack.
-const char* const kUnpackTail = "/ 315867";
-const char* const kPackTail = "/ 592031";
+const std::string kUnpackTail = kxtest::unpackTail();
+const std::string kPackTail = kxtest::packTail();
 const char* const kHelpTail = "";  // F1
 
 // Past the pre-game check, then nothing more for a long while: the start
@@ -164,7 +164,7 @@ void expectKept(const GameFolder& d, Kept kept, const std::string& savedBefore) 
 
 struct HangCase {
   const char* name;
-  const char* hangTail;
+  std::string hangTail;
   const char* keys;
   const char* ready;      // file that says the game is where `closeBefore` goes
   int closeBefore;        // a signal sent there, 0: none
@@ -180,16 +180,16 @@ const std::vector<HangCase>& hangCases() {
       // At the start nothing has changed yet: the saved settings stay as
       // they are, and the game goes no further.
       {"unpack", kUnpackTail, kStartKeys, nullptr, 0, SIGHUP, 0, "Settings not read: KXMENU.CFG kept",
-       Kept::AsItWas, {"kxhelp / 315867"}},
+       Kept::AsItWas, {"kxhelp " + kUnpackTail}},
       // The pack of the game's exit, stuck after ESC and after a close: the
       // session stays in KXMENU.TMP.
       {"pack after ESC", kPackTail, kLeaveKeys, nullptr, 0, SIGTERM, 1, "Settings not saved: KXMENU.TMP kept",
-       Kept::InHandOff, {"kxhelp / 592031"}},
+       Kept::InHandOff, {"kxhelp " + kPackTail}},
       {"pack after a close", kPackTail, kPlayKeys, "ready.txt", SIGHUP, 0, 1,
-       "Settings not saved: KXMENU.TMP kept", Kept::InHandOff, {"kxhelp / 592031"}},
+       "Settings not saved: KXMENU.TMP kept", Kept::InHandOff, {"kxhelp " + kPackTail}},
       // The help pages: the close stops them, and the exit still saves.
       {"help", kHelpTail, kHelpKeys, nullptr, 0, SIGINT, 0, "kxhelp stopped at the close: settings saved",
-       Kept::Saved, {"kxhelp ", "kxhelp / 592031"}},
+       Kept::Saved, {"kxhelp ", "kxhelp " + kPackTail}},
   };
   return cases;
 }
@@ -229,7 +229,7 @@ TEST(CloseWhileKxhelpHangs, TheGameEndsSaysWhatWasKeptAndLeavesNothingRunning) {
 TEST(CloseWhileKxhelpHangs, ASecondSignalKillsItAtOnce) {
   struct Case {
     const char* name;
-    const char* hangTail;
+    std::string hangTail;
     const char* keys;
     const char* ready;
     int first;     // before kxhelp hangs (with `ready`) or once it hangs
@@ -313,7 +313,7 @@ TEST(CloseWhileKxhelpHangs, AWindowCloseEndsItAndASecondKillsItAtOnce) {
     EXPECT_EQ(o.status(), 0) << describe(o);
     EXPECT_NE(o.stderrText.find("Settings not read: KXMENU.CFG kept"), std::string::npos) << describe(o);
     EXPECT_EQ(d->exists("got-term"), c.termSeen);
-    EXPECT_EQ(startsFrom(*d, "kxhelp / 315867"), std::vector<std::string>{"kxhelp / 315867"})
+    EXPECT_EQ(startsFrom(*d, "kxhelp " + kUnpackTail), std::vector<std::string>{"kxhelp " + kUnpackTail})
         << d->read("started.log");
     expectNothingLeft(*d, game.pid());
     expectKept(*d, Kept::AsItWas, saved);

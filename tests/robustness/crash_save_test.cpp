@@ -21,9 +21,7 @@ using namespace robust;
 namespace {
 
 // The wind now below its limit: kxmenu saves both as the limit.
-const char* const kWindyHandOff =
-    "14,0,0,1,1,2,0,0,0,.5,.3\r\n"
-    "2,1,1,21,25,30,45,0,40,60,98,3,19,160,38,150,0,98,0,4,1,0\r\n";
+const std::string kWindyHandOff = kxtest::handOffText({{"wind_now", 0.3f}});
 // Row 18, ENTER: KXMENU.TMP and KXPLAYER.ID.
 const char* const kMenuSaveKeys = "waitfor GAME-SETTINGS\nkey space\nkey enter\n";
 
@@ -64,7 +62,7 @@ std::vector<Chain> chains() {
   pack.files = gameFiles();
   pack.prepare = [](const GameFolder& d) { d.write("KXMENU.TMP", kGoingOnHandOff); };
   pack.program = "kxhelp";
-  pack.run.args = {"/ 592031"};
+  pack.run.args = {kxtest::packTail()};
   pack.hooks = {"KX_CRASH_AFTER_WRITES"};
   pack.watched = {"KXMENU.CFG"};
   pack.changing = {"KXMENU.CFG"};
@@ -114,7 +112,7 @@ Chain gameStartChain() {
   start.prepare = [](const GameFolder& d) {
     d.write("KXMENU.TMP", kGoingOnHandOff);
     Launch pack;
-    pack.args = {"/ 592031"};
+    pack.args = {kxtest::packTail()};
     runProgram(d, "kxhelp", pack);
     d.remove("KXMENU.TMP");
   };
@@ -191,8 +189,8 @@ std::string kindOfLeftover(const std::string& name) {
 
 // Whether the run's hook killed the process it was meant for.
 bool killedBy(const std::string& hook, const Outcome& o, const GameFolder& d) {
-  if (hook == "KX_PACK_CRASH") return d.read("children.log").find("kxhelp / 592031 137") != std::string::npos;
-  if (hook == "KX_UNPACK_CRASH") return d.read("children.log").find("kxhelp / 315867 137") != std::string::npos;
+  if (hook == "KX_PACK_CRASH") return d.read("children.log").find("kxhelp " + kxtest::packTail() + " 137") != std::string::npos;
+  if (hook == "KX_UNPACK_CRASH") return d.read("children.log").find("kxhelp " + kxtest::unpackTail() + " 137") != std::string::npos;
   return o.killedBySigkill();
 }
 

@@ -19,11 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A won tournament game against the computer, 21 to 10, waiting for its
-// rating, with no tournament best yet.
-const char* const kWonGame =
-    "14,0,0,1,1,0,4,21,10,.5,.5\r\n"
-    "2,1,1,21,25,30,45,0,40,60,98,3,19,160,44,150,1,98,1,4,1,0\r\n";
 // LF only: a rewrite would show.
 const char* const kOldPlayer = "Kim\nKorea\n";
 const char* const kOldBest = "an older best\r\n";
@@ -44,7 +39,7 @@ void unlimitFiles(const GameFolder& d, const std::string& program) {
 void saveSettings(const GameFolder& d, const std::string& handOff) {
   d.write("KXMENU.TMP", handOff);
   Launch pack;
-  pack.args = {"/ 592031"};
+  pack.args = {kxtest::packTail()};
   ASSERT_EQ(runProgram(d, "kxhelp", pack).exitStatus, 0);
   d.remove("KXMENU.TMP");
 }
@@ -75,7 +70,7 @@ TEST(FullDisk, AnUnpackThatCannotWriteLeavesTheSavedSettingsAlone) {
   GameFolder d("unpackfull", gameFiles());
   saveSettings(d, kGoingOnHandOff);
   const std::string cfg = d.read("KXMENU.CFG");
-  limitFiles(d, "kxhelp", "/ 315867", 0);
+  limitFiles(d, "kxhelp", kxtest::unpackTail(), 0);
   Launch run;
   run.keys = "wait 5\nkey space\nwaitfor Settings \nsnap notice\nkey esc\nwait 5\nkey space\n";
   Outcome o = runProgram(d, "kxbowls", run);
@@ -91,7 +86,7 @@ TEST(FullDisk, APackThatCannotWriteKeepsTheSessionForTheNextStart) {
   GameFolder d("packfull", gameFiles());
   saveSettings(d, kGoingOnHandOff);
   const std::string cfg = d.read("KXMENU.CFG");
-  limitFiles(d, "kxhelp", "/ 592031", 0);
+  limitFiles(d, "kxhelp", kxtest::packTail(), 0);
   Launch run;
   run.keys = kGameExitKeys;
   Outcome o = runProgram(d, "kxbowls", run);
@@ -101,7 +96,7 @@ TEST(FullDisk, APackThatCannotWriteKeepsTheSessionForTheNextStart) {
   ASSERT_TRUE(d.exists("KXMENU.TMP")) << "the session's settings are gone";
   std::string error;
   EXPECT_TRUE(checkHandOffText(d.read("KXMENU.TMP"), error)) << error;
-  EXPECT_EQ(handOffItem(d.read("KXMENU.TMP"), 7), "6");  // this run counted
+  EXPECT_EQ(handOffItem(d.read("KXMENU.TMP"), kStartCountField), "6");  // this run counted
 
   // With room again, the next start packs the kept file before it unpacks,
   // and its own exit saves on top of that.
@@ -111,9 +106,9 @@ TEST(FullDisk, APackThatCannotWriteKeepsTheSessionForTheNextStart) {
   EXPECT_FALSE(d.exists("KXMENU.TMP"));
   ASSERT_TRUE(settingsDecode(d, error)) << error;
   const std::string saved = d.read("KXMENU.TMP");
-  EXPECT_EQ(handOffItem(saved, 7), "7") << saved;  // both runs counted
-  EXPECT_EQ(handOffItem(saved, 8), "3");
-  EXPECT_EQ(handOffItem(saved, 9), "2");
+  EXPECT_EQ(handOffItem(saved, kStartCountField), "7") << saved;  // both runs counted
+  EXPECT_EQ(handOffItem(saved, kBlueScoreField), "3");
+  EXPECT_EQ(handOffItem(saved, kRedScoreField), "2");
 }
 
 TEST(FullDisk, BadSettingsThatCannotBeCopiedAsideStayWhereTheyAre) {
@@ -135,7 +130,7 @@ TEST(FullDisk, BadSettingsThatCannotBeCopiedAsideStayWhereTheyAre) {
 struct MenuCase {
   const char* what;
   int blocks;                 // of 512 bytes: 0 nothing fits, 1 only the small files
-  const char* handOff;
+  std::string handOff;
   std::string keys;
   std::vector<std::string> failed;  // the files named on the screen
   bool handedBack;            // a new KXMENU.TMP for the game
@@ -148,9 +143,9 @@ TEST(FullDisk, KxmenuNamesEverySaveThatFailedAndHandsNothingUnsavedOn) {
       "waitfor Congratulations\nkey space\nwait 3\nkey enter\nwait 3\nkey enter\nwait 3\nkey space\n";
   const std::string then = "waitfor Press any key to go on.\nkey space\n";
   const MenuCase cases[] = {
-      {"rating, nothing fits", 0, kWonGame, rate + then,
+      {"rating, nothing fits", 0, kWonHandOff, rate + then,
        {"kx-best.txt", "kx-world.txt", "KXMENU.TMP", "KXPLAYER.ID"}, false, ">", false},
-      {"rating, the ranking files do not fit", 1, kWonGame, rate + then,
+      {"rating, the ranking files do not fit", 1, kWonHandOff, rate + then,
        {"kx-best.txt", "kx-world.txt"}, true, " ", true},
       {"saving the settings", 0, kGoingOnHandOff, "waitfor GAME-SETTINGS\nkey space\nkey enter\n" + then,
        {"KXMENU.TMP", "KXPLAYER.ID"}, false, ">", false},
@@ -191,8 +186,8 @@ TEST(FullDisk, KxmenuNamesEverySaveThatFailedAndHandsNothingUnsavedOn) {
       const std::string back = d.read("KXMENU.TMP");
       std::string error;
       EXPECT_TRUE(checkHandOffText(back, error)) << error;
-      EXPECT_EQ(handOffItem(back, 30), "0");  // rated once
-      EXPECT_EQ(handOffItem(back, 33), "0") << "a best handed back that kx-best.txt does not hold";
+      EXPECT_EQ(handOffItem(back, kxtest::fieldPosition("result_pending")), "0");  // rated once
+      EXPECT_EQ(handOffItem(back, kxtest::fieldPosition("tournament_best")), "0") << "a best handed back that kx-best.txt does not hold";
     }
     EXPECT_EQ(d.read("KXPLAYER.ID"), c.playerSaved ? "Kim\r\nKorea\r\n" : kOldPlayer);
     EXPECT_TRUE(d.hiddenFiles().empty()) << "unfinished saves left behind";

@@ -90,8 +90,10 @@ void wrapCompanions(const GameFolder& d) {
                   "d=$(dirname \"$0\")\n"
                   "unset KX_CRASH_AFTER_WRITES\n"
                   "case \"" + name + " $1\" in\n"
-                  "  'kxhelp / 592031') [ -n \"$KX_PACK_CRASH\" ] && export KX_CRASH_AFTER_WRITES=$KX_PACK_CRASH ;;\n"
-                  "  'kxhelp / 315867') [ -n \"$KX_UNPACK_CRASH\" ] && export KX_CRASH_AFTER_WRITES=$KX_UNPACK_CRASH ;;\n"
+                  "  'kxhelp " + kxtest::packTail() +
+                  "') [ -n \"$KX_PACK_CRASH\" ] && export KX_CRASH_AFTER_WRITES=$KX_PACK_CRASH ;;\n"
+                  "  'kxhelp " + kxtest::unpackTail() +
+                  "') [ -n \"$KX_UNPACK_CRASH\" ] && export KX_CRASH_AFTER_WRITES=$KX_UNPACK_CRASH ;;\n"
                   "esac\n"
                   "\"$d/real/" + name + "\" \"$@\"\n"
                   "s=$?\n"
@@ -161,14 +163,14 @@ bool checkPlayerText(const std::string& bytes, std::string& error) {
 bool settingsDecode(const GameFolder& d, std::string& error) {
   d.remove("KXMENU.TMP");
   Launch unpack;
-  unpack.args = {"/ 315867"};
+  unpack.args = {kxtest::unpackTail()};
   Outcome o = runProgram(d, "kxhelp", unpack);
   if (o.timedOut || o.exitStatus != 0) {
-    error = "kxhelp / 315867: " + describe(o);
+    error = "kxhelp " + kxtest::unpackTail() + ": " + describe(o);
     return false;
   }
   if (!d.exists("KXMENU.TMP")) {
-    error = "kxhelp / 315867 wrote no KXMENU.TMP";
+    error = "kxhelp " + kxtest::unpackTail() + " wrote no KXMENU.TMP";
     return false;
   }
   return checkHandOffText(d.read("KXMENU.TMP"), error);
@@ -177,9 +179,9 @@ bool settingsDecode(const GameFolder& d, std::string& error) {
 void packSettings(const GameFolder& d, const std::string& handOff) {
   d.write("KXMENU.TMP", handOff);
   Launch pack;
-  pack.args = {"/ 592031"};
+  pack.args = {kxtest::packTail()};
   Outcome o = runProgram(d, "kxhelp", pack);
-  if (o.exitStatus != 0) throw std::runtime_error("kxhelp / 592031: " + describe(o));
+  if (o.exitStatus != 0) throw std::runtime_error("kxhelp " + kxtest::packTail() + ": " + describe(o));
   d.remove("KXMENU.TMP");
 }
 
@@ -194,9 +196,9 @@ float savedField(const GameFolder& d, int n) {
   return v;
 }
 
-const char* const kWonHandOff =
-    "14,0,0,1,1,0,4,21,10,.5,.5\r\n"
-    "2,1,1,21,25,30,45,0,40,60,98,3,19,160,44,150,1,98,1,4,1,0\r\n";
+const std::string kWonHandOff =
+    kxtest::handOffText({{"pc_handicap", 0}, {"start_count", 4}, {"score_side1", 21}, {"score_side4", 10},
+                         {"graphics_memory", 44}, {"tournament_mode", 1}, {"result_pending", 1}});
 const char* const kRateKeys =
     "waitfor Congratulations\nkey space\nwait 3\nkey enter\nwait 3\nkey enter\nwait 3\nkey space\n";
 

@@ -10,6 +10,7 @@
 
 #include "tests/support/files.h"
 #include "tests/support/folder.h"
+#include "tests/support/handoff.h"
 #include "tests/support/headless.h"
 #include "tests/support/process.h"
 #include "tests/support/snapshot.h"
@@ -18,12 +19,11 @@ namespace robust {
 
 // A game going on at 3 : 2 in its fifth run: not the shipped settings. Its
 // fields as the saved settings number them.
-inline constexpr const char* kGoingOnHandOff =
-    "14,0,0,1,1,2,5,3,2,.5,.5\r\n"
-    "2,1,1,21,25,30,45,0,40,60,98,3,19,160,38,150,0,98,0,4,1,0\r\n";
-constexpr int kStartCountField = 7;
-constexpr int kBlueScoreField = 8;
-constexpr int kRedScoreField = 9;
+inline const std::string kGoingOnHandOff =
+    kxtest::handOffText({{"start_count", 5}, {"score_side1", 3}, {"score_side4", 2}});
+inline const int kStartCountField = kxtest::fieldPosition("start_count");
+inline const int kBlueScoreField = kxtest::fieldPosition("score_side1");
+inline const int kRedScoreField = kxtest::fieldPosition("score_side4");
 // Past the pre-game check into play, then out with ESC and the space bar.
 inline constexpr const char* kGameExitKeys =
     "wait 5\nkey space\nwaitfor Press [ F1 ]\nkey esc\nwait 5\nkey space\n";
@@ -58,7 +58,7 @@ bool checkWorldText(const std::string& bytes, std::string& error);
 // KXPLAYER.ID: a name and a country.
 bool checkPlayerText(const std::string& bytes, std::string& error);
 
-// KXMENU.CFG unpacked by kxhelp "/ 315867" (KXMENU.TMP is replaced).
+// KXMENU.CFG unpacked by kxhelp (KXMENU.TMP is replaced).
 bool settingsDecode(const GameFolder& d, std::string& error);
 // KXMENU.CFG in `d` packed by kxhelp from the hand-off text `handOff`.
 void packSettings(const GameFolder& d, const std::string& handOff);
@@ -71,7 +71,7 @@ std::string plainHandOff();
 
 // A won tournament game against the computer, 21 to 10, waiting for its
 // rating: kxmenu writes KXMENU.TMP, kx-best.txt, kx-world.txt, KXPLAYER.ID.
-extern const char* const kWonHandOff;
+extern const std::string kWonHandOff;
 // Accepts the new world rank with name and country as they are.
 extern const char* const kRateKeys;
 

@@ -122,9 +122,8 @@ TEST(StopSignals, AHugeDelayStillAnswersEscWithinASecond) {
   // second (70 frames) at most: ESC is answered by the next one, and the
   // setting itself is kept.
   auto d = std::make_unique<GameFolder>("delay", gameFiles());
-  packSettings(*d,
-               "14,999999999,0,1,1,2,5,3,2,.5,.5\r\n"
-               "2,1,1,21,25,30,45,0,40,60,98,3,19,160,38,150,0,98,0,4,1,0\r\n");
+  packSettings(*d, kxtest::handOffText({{"delay_loops", 999999999.0f}, {"start_count", 5},
+                                        {"score_side1", 3}, {"score_side4", 2}}));
   Launch run;
   run.keys = "wait 5\nkey space\nwaitfor Press [ F1 ]\nkey esc\nwait 75\nsnap prompt\n"
              "key space\nwait 75\nsnap late\n";
@@ -132,7 +131,7 @@ TEST(StopSignals, AHugeDelayStillAnswersEscWithinASecond) {
   EXPECT_EQ(o.exitStatus, 0) << describe(o);
   EXPECT_TRUE(snapshotShows(*d, "prompt", "Press SPACE-BAR, to Exit Game"));
   EXPECT_FALSE(d->exists("late.txt"));  // the exit came at once
-  EXPECT_EQ(savedField(*d, 2), 999999999.0f);
+  EXPECT_EQ(savedField(*d, kxtest::fieldPosition("delay_loops")), 999999999.0f);
   EXPECT_EQ(savedField(*d, kStartCountField), 6);
 }
 
