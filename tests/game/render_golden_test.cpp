@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "platform/console_runtime.h"
+#include "platform/console/console_runtime.h"
 #include "tests/game/render_fixture.h"
 #include "tests/support/folder.h"
 #include "tests/support/golden.h"
