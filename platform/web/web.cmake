@@ -15,6 +15,8 @@ file(GLOB KX_WEB_PLATFORM CONFIGURE_DEPENDS ${P}/*.cpp ${P}/web/*.cpp)
 list(REMOVE_ITEM KX_WEB_PLATFORM ${P}/console.cpp ${P}/child.cpp ${P}/key_wait.cpp
      ${P}/snapshot_png.cpp ${P}/window.cpp ${P}/window_settings.cpp ${P}/audio.cpp
      ${P}/mixer.cpp ${P}/scaler.cpp)
+# The native build's writer of the page's facts, no part of a module.
+list(REMOVE_ITEM KX_WEB_PLATFORM ${P}/web/facts.cpp)
 # Whole objects: the canvas device installs itself before main().
 add_library(kxplatform OBJECT ${KX_WEB_PLATFORM})
 target_include_directories(kxplatform PUBLIC ${CMAKE_SOURCE_DIR} ${P} PRIVATE ${KX_NATIVE_BUILD}/generated)
