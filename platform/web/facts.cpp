@@ -5,6 +5,7 @@
 // built with, so the page cannot drift from them.
 //
 //   kxwebfacts OUT.js
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
