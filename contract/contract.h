@@ -100,6 +100,11 @@ std::vector<std::string> handOffLines(const HandOffRecord& r);
 // be saved.
 bool writeHandOffFile(const HandOffRecord& r);
 
+// ---------------------------------------------------------- the programs
+// The six programs, by the names of their files (dist/NAME on Linux,
+// NAME.js and NAME.wasm on the page).
+inline constexpr const char* kPrograms[] = {"kxbowls", "kxlearn", "kxmenu", "kxhelp", "kxloader", "kxdetail"};
+
 // ------------------------------------------------------------- the files
 // The record between a write by one program and the read by the other.
 inline constexpr const char* kHandOffFile = "KXMENU.TMP";

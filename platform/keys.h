@@ -56,3 +56,17 @@ constexpr std::string_view function(int n) {
 inline bool isExtended(std::string_view key) { return key.size() == 2 && key[0] == '\0'; }
 
 }  // namespace kx::key
+
+// The bits of the shift-state byte (shiftState()), as the PC keeps them.
+namespace kx::shift {
+
+inline constexpr int Right = 1;  // right Shift held
+inline constexpr int Left = 2;   // left Shift held
+inline constexpr int Ctrl = 4;
+inline constexpr int Alt = 8;
+inline constexpr int ScrollLock = 16;
+inline constexpr int NumLock = 32;
+inline constexpr int CapsLock = 64;
+inline constexpr int Insert = 128;  // insert mode, toggled by Ins
+
+}  // namespace kx::shift

@@ -182,14 +182,14 @@ void pushKeyOf(const SDL_Keysym& k, bool repeat) {
 
 void takeShift(const SDL_Keysym& k) {
   int b = 0;
-  if (k.mod & KMOD_RSHIFT) b |= 1;
-  if (k.mod & KMOD_LSHIFT) b |= 2;
-  if (k.mod & KMOD_CTRL) b |= 4;
-  if (k.mod & KMOD_ALT) b |= 8;
-  if (k.mod & KMOD_SCROLL) b |= 16;
-  if (k.mod & KMOD_NUM) b |= 32;
-  if (k.mod & KMOD_CAPS) b |= 64;
-  if (w->insertOn) b |= 128;
+  if (k.mod & KMOD_RSHIFT) b |= shift::Right;
+  if (k.mod & KMOD_LSHIFT) b |= shift::Left;
+  if (k.mod & KMOD_CTRL) b |= shift::Ctrl;
+  if (k.mod & KMOD_ALT) b |= shift::Alt;
+  if (k.mod & KMOD_SCROLL) b |= shift::ScrollLock;
+  if (k.mod & KMOD_NUM) b |= shift::NumLock;
+  if (k.mod & KMOD_CAPS) b |= shift::CapsLock;
+  if (w->insertOn) b |= shift::Insert;
   setShift(b);
 }
 

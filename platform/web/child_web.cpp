@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "contract/contract.h"
 #include "platform/console/console_runtime.h"
 #include "platform/console_state.h"
 #include "platform/platform.h"
@@ -14,10 +15,8 @@
 namespace kx {
 namespace {
 
-// The programs the page can run: a name matched as the folder's files are
-// on Linux, any case, ".exe" optional.
-constexpr const char* kPrograms[] = {"kxbowls", "kxlearn", "kxmenu", "kxhelp", "kxloader", "kxdetail"};
-
+// One of the programs the page can run (kPrograms): a name matched as the
+// folder's files are on Linux, any case, ".exe" optional.
 std::string knownProgram(const std::string& word) {
   std::string name;
   for (char c : word) name += char(std::tolower(static_cast<unsigned char>(c)));

@@ -10,8 +10,7 @@ mergeInto(LibraryManager.library, {
   kxweb_shift: function () { return kxHost.shiftState(); },
   kxweb_sound: function (kind, hz, ticks, reg, value) { kxHost.sound(kind, hz, ticks, reg, value); },
   kxweb_snapshot: function (name, text, length, page0, page1) {
-    kxHost.snapshot(UTF8ToString(name), HEAPU8.slice(text, text + length),
-                    HEAPU8.slice(page0, page0 + 640 * 350), HEAPU8.slice(page1, page1 + 640 * 350));
+    kxHost.snapshot(UTF8ToString(name), HEAPU8.slice(text, text + length), HEAPU8, page0, page1);
   },
   kxweb_folder_changed: function () { kxHost.folderChanged(Module); },
   kxweb_should_yield: function () { return kxHost.shouldYield() ? 1 : 0; },

@@ -2,21 +2,34 @@
 // audio rendered by the worklet's mixer (in blocks of 128, as a browser
 // asks for them), and microseconds of main-thread time per event given to
 // KxAudio. A benchmark, not a test: it prints figures and checks nothing.
-//   node tests/web/audio_bench.mjs [seconds]
+//   node tests/web/audio_bench.mjs BUILD/web [seconds]
+// (the page as tools/web/build.sh assembles it).
+import { copyFileSync, existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { createRequire } from 'node:module';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const top = path.resolve(here, '../..');
-const page = path.join(top, 'platform/web/page');
+const built = process.argv[2];
+if (!built || !existsSync(path.join(built, 'kx-facts.js'))) {
+  console.error(`audio_bench: no page in ${built} (tools/web/build.sh makes it)`);
+  process.exit(2);
+}
+// The page's sound files beside a package.json that makes them ES modules,
+// wherever the build folder lies.
+const page = mkdtempSync(path.join(tmpdir(), 'kx-audio-bench-'));
+process.on('exit', () => rmSync(page, { recursive: true, force: true }));
+writeFileSync(path.join(page, 'package.json'), '{"type": "module"}\n');
+for (const f of ['kx-audio-mixer.js', 'kxaudio.js', 'kx-facts.js']) copyFileSync(path.join(built, f), path.join(page, f));
 const { KxMixer, kTone, kFm } = await import(pathToFileURL(path.join(page, 'kx-audio-mixer.js')));
 const { KxAudio } = await import(pathToFileURL(path.join(page, 'kxaudio.js')));
 // The emulator's file as the page ships it (Node runs it as CommonJS here;
 // the page's loader gives the same constructor).
 const OPL3 = createRequire(path.join(top, 'package.json'))('opl3/lib/opl3.js');
 
-const seconds = Number(process.argv[2]) || 5;
+const seconds = Number(process.argv[3]) || 5;
 const rate = 48000;
 
 // A sustained voice on channel ch (an organ-like tone that holds).

@@ -1,16 +1,29 @@
 // The page's sound: the speaker against the native mixer's own samples, the
 // speaker's tones, queue and silence, the FM chip as the worklet loads it,
 // and KxAudio's hand-over of events before and after the sound starts.
-// Run with plain node from anywhere; exits non-zero with the reasons when a
-// check fails. Needs the opl3 package installed (tools/web/npm-deps.sh).
-import { mkdtempSync, readFileSync, writeFileSync, copyFileSync, mkdirSync, rmSync } from 'node:fs';
+//   node tests/web/audio_mixer_test.mjs BUILD/web
+// The page's sound files come from the page tools/web/build.sh assembles
+// (the console's facts are made by the native build). Exits non-zero with
+// the reasons when a check fails.
+import { existsSync, mkdtempSync, readFileSync, writeFileSync, copyFileSync, mkdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const top = path.resolve(here, '../..');
-const page = path.join(top, 'platform/web/page');
+const built = process.argv[2];
+if (!built || !existsSync(path.join(built, 'kx-facts.js'))) {
+  console.error(`audio_mixer: no page in ${built} (tools/web/build.sh makes it)`);
+  process.exit(2);
+}
+// The files beside a package.json that makes them ES modules, wherever the
+// build folder lies.
+const page = mkdtempSync(path.join(tmpdir(), 'kx-audio-files-'));
+process.on('exit', () => rmSync(page, { recursive: true, force: true }));
+writeFileSync(path.join(page, 'package.json'), '{"type": "module"}\n');
+for (const f of ['kx-audio-mixer.js', 'kxaudio.js', 'kx-facts.js', 'kx-opl.js', 'kx-opl-scope.js']) {
+  copyFileSync(path.join(built, f), path.join(page, f));
+}
 const { KxMixer, KxSpeaker, kTone, kBeep, kFm } = await import(pathToFileURL(path.join(page, 'kx-audio-mixer.js')));
 
 let failed = 0;
@@ -32,7 +45,7 @@ async function loadChipAsThePageDoes() {
   try {
     mkdirSync(path.join(dir, 'vendor'));
     writeFileSync(path.join(dir, 'package.json'), '{"type": "module"}\n');
-    copyFileSync(path.join(top, 'node_modules/opl3/lib/opl3.js'), path.join(dir, 'vendor/opl3.js'));
+    copyFileSync(path.join(built, 'vendor/opl3.js'), path.join(dir, 'vendor/opl3.js'));
     for (const f of ['kx-opl.js', 'kx-opl-scope.js']) copyFileSync(path.join(page, f), path.join(dir, f));
     const { OPL3 } = await import(pathToFileURL(path.join(dir, 'kx-opl.js')));
     check(globalThis.module === undefined && globalThis.require === undefined, 'the loader clears the globals it lent the emulator');

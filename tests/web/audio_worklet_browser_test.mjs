@@ -2,8 +2,10 @@
 // emulator load in Chromium's audio worklet scope (no DOM, modules only),
 // render a speaker tone and an FM effect offline, and KxAudio starts on a
 // key press and gets its worklet running. The page files are served as
-// tools/web/build.sh lays them out (the emulator in vendor/).
-// Run with plain node; Chromium is KX_CHROMIUM or `chromium` on PATH.
+// tools/web/build.sh lays them out (the emulator in vendor/), taken from
+// the page it assembled.
+//   node tests/web/audio_worklet_browser_test.mjs BUILD/web
+// Chromium is KX_CHROMIUM or `chromium` on PATH.
 import { mkdtempSync, copyFileSync, mkdirSync, writeFileSync, rmSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -14,7 +16,11 @@ import { CHROMIUM_ARGS, chromiumPath, launchChromium } from '../../tools/web/pag
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const top = path.resolve(here, '../..');
-const page = path.join(top, 'platform/web/page');
+const page = process.argv[2];
+if (!page || !existsSync(path.join(page, 'kx-facts.js'))) {
+  console.error(`audio_worklet: no page in ${page} (tools/web/build.sh makes it)`);
+  process.exit(2);
+}
 const kFlags = ["--headless", ...CHROMIUM_ARGS];
 
 const findChromium = chromiumPath;
@@ -63,10 +69,10 @@ async function main() {
   };
   try {
     mkdirSync(path.join(dir, 'vendor'));
-    for (const f of ['kxaudio.js', 'kx-audio-worklet.js', 'kx-audio-mixer.js', 'kx-opl.js', 'kx-opl-scope.js']) {
+    for (const f of ['kxaudio.js', 'kx-audio-worklet.js', 'kx-audio-mixer.js', 'kx-facts.js', 'kx-opl.js', 'kx-opl-scope.js']) {
       copyFileSync(path.join(page, f), path.join(dir, f));
     }
-    copyFileSync(path.join(top, 'node_modules/opl3/lib/opl3.js'), path.join(dir, 'vendor/opl3.js'));
+    copyFileSync(path.join(page, 'vendor/opl3.js'), path.join(dir, 'vendor/opl3.js'));
     writeFileSync(path.join(dir, 'probe.js'), kProbe);
     writeFileSync(path.join(dir, 'index.html'), '<!doctype html><title>audio</title><link rel="icon" href="data:,"><script type="module" src="probe.js"></script>\n');
     server = await serveFolder(dir);

@@ -4,7 +4,8 @@
 # file server.
 #
 #   tools/web/build.sh BUILD     BUILD: a native build (its dist/ gives the
-#                                data, its generated/ the font)
+#                                data, its generated/ the font and the
+#                                page's kx-facts.js)
 #
 # The Emscripten build tree is BUILD/web-build/; KX_WEB_DEBUG=ON builds the
 # modules with Emscripten's run-time checks and function names.
@@ -31,7 +32,7 @@ cache="$(em-config CACHE 2>/dev/null)" || { echo "build.sh: em-config does not a
 if [ ! -w "$cache" ] && [ "$(em-config FROZEN_CACHE 2>/dev/null)" != True ]; then
   export EM_CACHE="${EM_CACHE:-$build/web-build/em-cache}"
 fi
-for need in "$build/dist/KXBOWLS.INI" "$build/generated/font8x14.inc"; do
+for need in "$build/dist/KXBOWLS.INI" "$build/generated/font8x14.inc" "$build/generated/kx-facts.js"; do
   [ -e "$need" ] || { echo "build.sh: $need is missing: build $build natively first" >&2; exit 1; }
 done
 tree="$build/web-build"
@@ -46,6 +47,8 @@ next="$build/web.next"
 rm -rf "$next"
 mkdir -p "$next/vendor"
 cp platform/web/page/* "$next/"
+# The console's facts, written from the C++ headers by the native build.
+cp "$build/generated/kx-facts.js" "$next/"
 cp "$tree"/modules/*.js "$tree"/modules/*.wasm "$next/"
 python3 tools/web/pack.py "$build/dist" "$next/shipped.bin" >/dev/null
 while read -r src dst; do

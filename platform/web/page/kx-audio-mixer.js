@@ -5,6 +5,8 @@
 // samples. Plain classes with no audio globals: the worklet runs them, and
 // so can a test in Node.
 
+import { SOUND } from './kx-facts.js';
+
 const kTicksPerSecond = 18.2;
 const kBeepHz = Math.fround(800);
 const kBeepTicks = Math.fround(0.25 * Math.fround(18.2));
@@ -12,10 +14,10 @@ const kToneQueue = 8;
 const kToneLevel = Math.fround(0.18);
 const kFullScale = Math.fround(32767);
 
-// The event kinds of KxAudio.event().
-export const kTone = 1;
-export const kBeep = 2;
-export const kFm = 3;
+// The event kinds of KxAudio.event(), the console's own.
+export const kTone = SOUND.Tone;
+export const kBeep = SOUND.Beep;
+export const kFm = SOUND.Fm;
 
 function polyBlep(t, dt) {
   if (t < dt) {

@@ -5,7 +5,9 @@
 // but the FM chip's registers are kept and replayed when it starts, so an
 // instrument set before the first key still sounds.
 
-const kFm = 3;
+import { SOUND } from './kx-facts.js';
+
+const kFm = SOUND.Fm;
 const kEventSize = 5;
 const kMaxPending = 4096;  // events held while the worklet loads
 

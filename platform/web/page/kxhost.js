@@ -7,11 +7,11 @@
 //   video=none  clock=virtual|real  seed=N  date=mm-dd-yyyy  clockstart=hh:mm:ss
 //   keys=PATH (a key script on this origin)  fresh=1  program=NAME
 
+import { EGA_RGB, KEY_QUEUE, KEYS, PROGRAMS, SCREEN_H, SCREEN_W, SHIFT } from './kx-facts.js';
 import { FolderStore, MAX_FILE, MAX_ZIP, playersFile, readPlayersZip, unpackFiles, worldFileProblem, zipFiles } from './kxfiles.js';
 
-const W = 640;
-const H = 350;
-const PROGRAMS = ['kxbowls', 'kxlearn', 'kxmenu', 'kxhelp', 'kxloader', 'kxdetail'];
+const W = SCREEN_W;
+const H = SCREEN_H;
 const GAME = '/game';
 const KEYS_PATH = '/kx/keys.txt';
 const SOUND_LOG = '/dev/kxsound';
@@ -43,21 +43,26 @@ function sameOriginUrl(path) {
 
 // --------------------------------------------------------------- colours
 
-function egaRgba(c) {
-  const bit = (b) => (c >> b) & 1;
-  const r = 85 * (2 * bit(2) + bit(5));
-  const g = 85 * (2 * bit(1) + bit(4));
-  const b = 85 * (2 * bit(0) + bit(3));
-  return (255 << 24 | b << 16 | g << 8 | r) >>> 0;  // little-endian RGBA
-}
+// The 64 EGA colours as the canvas's pixels take them (little-endian RGBA).
+const EGA_RGBA = Uint32Array.from(EGA_RGB, (rgb) => {
+  const r = (rgb >> 16) & 255;
+  const g = (rgb >> 8) & 255;
+  const b = rgb & 255;
+  return (255 << 24 | b << 16 | g << 8 | r) >>> 0;
+});
 
 // ------------------------------------------------------------------ keys
 
-const SCAN = {
-  ArrowUp: 72, ArrowDown: 80, ArrowLeft: 75, ArrowRight: 77, Home: 71, End: 79,
-  PageUp: 73, PageDown: 81, Insert: 82, Delete: 83,
-};
-const PLAIN = { Enter: 13, Escape: 27, Tab: 9, Backspace: 8 };
+// The browser's name of each key the programs see, and the console's.
+// F11 and F12 are the browser's own (full screen, its tools), as they are
+// the window's on Linux.
+const KEY_NAMES = new Map([
+  ['Enter', 'Enter'], ['Escape', 'Esc'], ['Tab', 'Tab'], ['Backspace', 'Backspace'], [' ', 'Space'],
+  ['ArrowUp', 'Up'], ['ArrowDown', 'Down'], ['ArrowLeft', 'Left'], ['ArrowRight', 'Right'],
+  ['Home', 'Home'], ['End', 'End'], ['PageUp', 'PgUp'], ['PageDown', 'PgDn'],
+  ['Insert', 'Ins'], ['Delete', 'Del'],
+  ...Array.from({ length: 10 }, (_, i) => [`F${i + 1}`, `F${i + 1}`]),
+]);
 
 // The bytes of a browser key as the PC keyboard gives them; null for keys
 // the programs never see.
@@ -66,22 +71,15 @@ function keyBytes(e) {
   const altGr = (e.getModifierState && e.getModifierState('AltGraph')) || (e.ctrlKey && e.altKey);
   if (altGr && [...e.key].length === 1) return { bytes: [...new TextEncoder().encode(e.key)], text: true };
   if (e.ctrlKey || e.altKey || e.metaKey) return null;
-  if (e.key in PLAIN) return { bytes: [PLAIN[e.key]], text: false };
-  if (e.key in SCAN) return { bytes: [0, SCAN[e.key]], text: false };
-  const f = /^F([0-9]+)$/.exec(e.key);
-  if (f) {
-    const n = Number(f[1]);
-    if (n >= 1 && n <= 10) return { bytes: [0, 58 + n], text: false };
-    return null;
-  }
-  if (e.key === ' ') return { bytes: [32], text: false };
+  if (KEY_NAMES.has(e.key)) return { bytes: [...KEYS[KEY_NAMES.get(e.key)]], text: false };
+  if (/^F[0-9]+$/.test(e.key)) return null;
   if ([...e.key].length === 1) return { bytes: [...new TextEncoder().encode(e.key)], text: true };
   return null;
 }
 
 // ---------------------------------------------------------------- the host
 
-class Host {
+export class Host {
   constructor(options) {
     this.options = options;
     this.video = options.env.KX_VIDEO !== 'none';
@@ -604,7 +602,7 @@ class Host {
     if (!this.canvas) return;
     const t0 = performance.now();
     const lut = new Uint32Array(16);
-    for (let i = 0; i < 16; ++i) lut[i] = egaRgba(heap[palettePtr + i] & 63);
+    for (let i = 0; i < 16; ++i) lut[i] = EGA_RGBA[heap[palettePtr + i] & 63];
     const px = this.pixels;
     const src = heap.subarray(pagePtr, pagePtr + W * H);
     for (let i = 0; i < W * H; ++i) px[i] = lut[src[i] & 15];
@@ -633,7 +631,7 @@ class Host {
     e.preventDefault();
     // While a key script runs, keys come only from it (as on Linux).
     if (this.options.keys) return;
-    if (this.keys.length < 64) this.keys.push({ bytes: k.bytes, text: k.text, repeat: e.repeat });
+    if (this.keys.length < KEY_QUEUE) this.keys.push({ bytes: k.bytes, text: k.text, repeat: e.repeat });
     if (this.keyWaiter) this.keyWaiter();
   }
 
@@ -642,7 +640,7 @@ class Host {
   // Keys held when the page loses the focus are let go, as a window does.
   releaseAll() {
     this.rightShift = this.leftShift = false;
-    this.shift &= ~(1 | 2 | 4 | 8);
+    this.shift &= ~(SHIFT.Right | SHIFT.Left | SHIFT.Ctrl | SHIFT.Alt);
   }
 
   takeShift(e, down) {
@@ -650,14 +648,14 @@ class Host {
     if (e.code === 'ShiftLeft') this.leftShift = down;
     if (!e.shiftKey) this.rightShift = this.leftShift = false;
     let b = 0;
-    if (this.rightShift) b |= 1;
-    if (this.leftShift || (e.shiftKey && !this.rightShift)) b |= 2;
-    if (e.ctrlKey) b |= 4;
-    if (e.altKey) b |= 8;
-    if (e.getModifierState && e.getModifierState('ScrollLock')) b |= 16;
-    if (e.getModifierState && e.getModifierState('NumLock')) b |= 32;
-    if (e.getModifierState && e.getModifierState('CapsLock')) b |= 64;
-    if (this.insertOn) b |= 128;
+    if (this.rightShift) b |= SHIFT.Right;
+    if (this.leftShift || (e.shiftKey && !this.rightShift)) b |= SHIFT.Left;
+    if (e.ctrlKey) b |= SHIFT.Ctrl;
+    if (e.altKey) b |= SHIFT.Alt;
+    if (e.getModifierState && e.getModifierState('ScrollLock')) b |= SHIFT.ScrollLock;
+    if (e.getModifierState && e.getModifierState('NumLock')) b |= SHIFT.NumLock;
+    if (e.getModifierState && e.getModifierState('CapsLock')) b |= SHIFT.CapsLock;
+    if (this.insertOn) b |= SHIFT.Insert;
     this.shift = b;
   }
 
@@ -694,7 +692,9 @@ class Host {
 
   // ---------------------------------------------------------- snapshots
 
-  snapshot(name, text, page0, page1) {
+  // The text, and copies of both pages from the module's memory.
+  snapshot(name, text, heap, page0Ptr, page1Ptr) {
+    const [page0, page1] = [page0Ptr, page1Ptr].map((at) => heap.slice(at, at + W * H));
     for (const p of [page0, page1]) for (let i = 0; i < p.length; ++i) p[i] &= 15;
     this.snaps[name] = { txt: new TextDecoder().decode(text), page0, page1 };
   }
@@ -905,6 +905,13 @@ async function oneTabAtATime(host, options) {
   });
 }
 
+// The page's keys go to the host: what it passes on, the programs get.
+export function listenForKeys(host) {
+  document.addEventListener('keydown', (e) => host.keyDown(e));
+  document.addEventListener('keyup', (e) => host.keyUp(e));
+  window.addEventListener('blur', () => host.releaseAll());
+}
+
 export async function startPage() {
   window.addEventListener('unhandledrejection', quietExits);
   const options = readQuery(location.search);
@@ -934,9 +941,7 @@ export async function startPage() {
   } else if (canvas) {
     canvas.hidden = true;
   }
-  document.addEventListener('keydown', (e) => host.keyDown(e));
-  document.addEventListener('keyup', (e) => host.keyUp(e));
-  window.addEventListener('blur', () => host.releaseAll());
+  listenForKeys(host);
   document.addEventListener('pointerdown', () => host.startAudio());
   const download = document.getElementById('download');
   if (download) download.addEventListener('click', () => {
