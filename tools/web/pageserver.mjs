@@ -91,6 +91,7 @@ async function answer(folder, served, req, res) {
     headers['Content-Encoding'] = copy.encoding;
   }
   served.bytes += size;
+  served.plain += st.size;
   served.files += 1;
   res.writeHead(200, headers);
   if (req.method === 'HEAD') {
@@ -103,7 +104,8 @@ async function answer(folder, served, req, res) {
 
 export async function servePage(folder) {
   const root = path.resolve(folder);
-  const served = { bytes: 0, files: 0 };
+  // What went out, and what the same files hold uncompressed.
+  const served = { bytes: 0, plain: 0, files: 0 };
   // A request's head must be whole within 10 s, and a connection silent for
   // 10 s either way is dropped: slow or stuck clients never pile up.
   const server = http.createServer({ headersTimeout: 10000, requestTimeout: 20000,

@@ -57,6 +57,8 @@ export class LoadMeter {
     if (bar && total) {
       bar.max = total;
       bar.value = got;
+    } else if (bar) {
+      bar.removeAttribute('value');  // a bar that moves without a figure
     }
     if (text) text.textContent = total ? `Loading the game: ${mib(got)} of ${mib(total)} MiB`
       : `Loading the game: ${mib(got)} MiB so far`;
