@@ -29,7 +29,7 @@ export class LoadMeter {
   }
 
   entry(name, response) {
-    let f = this.files.get(name);
+    const f = this.files.get(name);
     if (!f) return null;
     const length = Number(response.headers.get('Content-Length'));
     if (!response.headers.get('Content-Encoding') && length > 0) f.total = length;
