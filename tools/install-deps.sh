@@ -11,9 +11,9 @@ trap 'echo "install-deps.sh: \"$BASH_COMMAND\" failed with status $? (line $LINE
 mode="${1:-test}"
 play=(build-essential cmake pkg-config libsdl2-dev libadplug-dev libpng-dev zlib1g-dev
       console-setup-linux)
-# The browser edition: Emscripten (whose optimiser needs node-acorn), and
-# Chromium for its test.
-web=(emscripten node-acorn python3)
+# The browser edition: Emscripten (whose optimiser needs node-acorn), the
+# compressors of the page's files, and Chromium for its test.
+web=(emscripten node-acorn python3 zopfli brotli)
 webtest=(chromium chromium-driver)
 tests=(libgtest-dev libbenchmark-dev xvfb xauth
        desktop-file-utils appstream lintian dpkg-dev fakeroot file)

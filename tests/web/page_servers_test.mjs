@@ -13,6 +13,7 @@ import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
+import zlib from 'node:zlib';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const args = process.argv.slice(2);
@@ -122,6 +123,22 @@ async function start(kind) {
   return { kind, port, child, log: () => log };
 }
 
+// Compressed copies beside the files, as the build makes them, and copies
+// that must never be sent: one that links out of the folder, one older
+// than its file, a FIFO, and one without its plain file.
+const big = `export const text = ${JSON.stringify('the green, the jack and the bowls '.repeat(200))};\n`;
+const copies = {
+  'big.js': big, 'big.js.gz': zlib.gzipSync(big, { level: 9 }), 'big.js.br': zlib.brotliCompressSync(big),
+  'gz.wasm': Buffer.alloc(4000, 7), 'gz.wasm.gz': zlib.gzipSync(Buffer.alloc(4000, 7)),
+  'stale.js': big, 'stale.js.gz': zlib.gzipSync('stale\n'),
+  'out.js': big, 'fifo.js': big, 'ghost.js.gz': zlib.gzipSync('ghost\n'),
+};
+for (const [name, data] of Object.entries(copies)) fs.writeFileSync(path.join(site, name), data);
+fs.utimesSync(path.join(site, 'stale.js.gz'), new Date(2000, 0, 1), new Date(2000, 0, 1));
+fs.writeFileSync(path.join(secret, 'out.js.gz'), zlib.gzipSync('SECRET\n'));
+fs.symlinkSync('../secret/out.js.gz', path.join(site, 'out.js.gz'));
+execFileSync('mkfifo', [path.join(site, 'fifo.js.gz')]);
+
 // The page's files with their types, and links inside that stay inside.
 async function servesThePage({ port }) {
   const js = 'text/javascript; charset=utf-8';
@@ -142,6 +159,47 @@ async function servesThePage({ port }) {
     if (type) assert.equal(r.headers['content-type'], type, target);
     assert.equal(r.headers['cache-control'], 'no-cache', target);
   }
+}
+
+// A copy goes, with its encoding and the plain file's type, to a client
+// that takes it; any other client gets the plain file, and neither gets a
+// copy that is not to be sent.
+async function compressed({ port }) {
+  const js = 'text/javascript; charset=utf-8';
+  const cases = [
+    // target, Accept-Encoding, the body sent, its encoding, its type
+    ['/big.js', null, 'big.js', undefined, js],
+    ['/big.js', 'gzip', 'big.js.gz', 'gzip', js],
+    ['/big.js', 'gzip, deflate, br', 'big.js.br', 'br', js],
+    ['/big.js', 'br;q=0, gzip', 'big.js.gz', 'gzip', js],
+    ['/big.js', 'br;q=0.5, gzip;q=0', 'big.js.br', 'br', js],
+    ['/big.js', 'gzip;q=0', 'big.js', undefined, js],
+    ['/big.js', 'identity', 'big.js', undefined, js],
+    ['/big.js', '*', 'big.js.br', 'br', js],
+    ['/big.js', 'br;q=0, *', 'big.js.gz', 'gzip', js],
+    ['/gz.wasm', 'gzip, deflate, br', 'gz.wasm.gz', 'gzip', 'application/wasm'],
+    ['/big.js.gz', 'gzip', 'big.js.gz', undefined, null],
+    ['/stale.js', 'gzip', 'stale.js', undefined, js],
+    ['/out.js', 'gzip', 'out.js', undefined, js],
+    ['/fifo.js', 'gzip', 'fifo.js', undefined, js],
+    ['/kx.js', 'gzip, br', 'kx.js', undefined, js],
+  ];
+  const bytes = (name) => (name in copies ? Buffer.from(copies[name]) : Buffer.from(content[name]));
+  for (const [target, accept, file, encoding, type] of cases) {
+    const what = `${target} for ${accept}`;
+    const r = await exchange(port, request(target, accept === null ? '' : `Accept-Encoding: ${accept}\r\n`));
+    assert.equal(r.status, 200, what);
+    assert.deepEqual(r.body, bytes(file), what);
+    assert.equal(Number(r.headers['content-length']), bytes(file).length, what);
+    assert.equal(r.headers['content-encoding'], encoding, what);
+    if (type) assert.equal(r.headers['content-type'], type, what);
+    if (/^\/(big|gz)\./.test(target) && !target.endsWith('.gz')) assert.equal(r.headers.vary, 'Accept-Encoding', what);
+  }
+  // A copy's length in the head of a HEAD; no copy stands for a missing file.
+  const head = await exchange(port, request('/big.js', 'Accept-Encoding: gzip\r\n', 'HEAD'));
+  assert.equal(Number(head.headers['content-length']), copies['big.js.gz'].length);
+  assert.equal(head.body.length, 0);
+  assert.equal((await exchange(port, request('/ghost.js', 'Accept-Encoding: gzip\r\n'))).status, 404);
 }
 
 // Nothing whose real path lies outside the folder, however it is spelt.
@@ -240,6 +298,7 @@ async function stillServes(server) {
 
 const checks = [
   ['serves the page with its types, and links that stay inside', servesThePage],
+  ['sends a compressed copy only to a client that takes it, and only one that may be sent', compressed],
   ['serves nothing whose real path is outside the folder', nothingOutside],
   ['what is no regular file is 404, a FIFO too, without hanging', onlyRegularFiles],
   ['malformed and oversized requests get an error', malformed],

@@ -21,8 +21,7 @@ import { createRequire } from 'node:module';
 import { pathToFileURL } from 'node:url';
 
 import { decodeIndexedPng } from './indexed_png.mjs';
-import { serveFolder } from './static_server.mjs';
-import { CHROMIUM_ARGS, chromiumPath, launchChromium } from '../../tools/web/pageserver.mjs';
+import { CHROMIUM_ARGS, chromiumPath, launchChromium, servePage } from '../../tools/web/pageserver.mjs';
 import { compareFiles, comparePixels, compareSoundLogs, compareText, rowRanges } from './compare.mjs';
 
 const kPageLimitMs = 120_000;
@@ -537,7 +536,7 @@ function folderBytes(dir, skip) {
     const p = path.join(dir, e.name);
     if (p === skip || skip.startsWith(p + path.sep)) continue;
     if (e.isDirectory()) n += folderBytes(p, skip);
-    else if (e.isFile()) n += fs.statSync(p).size;
+    else if (e.isFile() && !/\.(gz|br)$/.test(e.name)) n += fs.statSync(p).size;  // not the compressed copies
   }
   return n;
 }
@@ -578,14 +577,15 @@ async function main() {
   const { chromium: driver } = loadPlaywright();
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'kx-webtest-'));
   const keys = makeKeysDir(args.web);
-  const server = await serveFolder(args.web);
+  // The page's own server: the big files go compressed, as "./play web" sends them.
+  const server = await servePage(args.web);
   let browser = null;
   const failures = [];
   try {
     browser = await launchChromium(driver, chromium, kChromiumFlags);
     const page = await browser.newPage();
     const ctx = {
-      work, dist: args.dist, page, base: `http://127.0.0.1:${server.port}`, keysDir: keys.dir, keysUrl: keys.url,
+      work, dist: args.dist, page, base: server.url.replace(/\/$/, ''), keysDir: keys.dir, keysUrl: keys.url,
       consoleLines: [], shippedCfg: fs.readFileSync(path.join(args.dist, 'KXMENU.CFG')), gameDir: null,
     };
     page.on('console', (m) => ctx.consoleLines.push(`${m.type()}: ${m.text()}`));

@@ -37,7 +37,7 @@ const browser = await launchChromium(chromium, exe, CHROMIUM_ARGS);
 try {
   for (const name of Object.keys(runs)) {
     const page = await browser.newPage({ viewport: { width: 1280, height: 1000 } });
-    server.served.bytes = server.served.files = 0;
+    server.served.bytes = server.served.plain = server.served.files = 0;
     await page.goto(`${server.url}index.html?fresh=1&seed=7&keys=${path.basename(scripts)}/${name}.keys`);
     await page.waitForFunction(() => window.kxAutomation && window.kxAutomation.stats().presents > 0, null,
                                { timeout: 60000 });
@@ -47,7 +47,8 @@ try {
     const s = await page.evaluate(() => window.kxAutomation.stats());
     const hands = await page.evaluate(() => window.kxAutomation.handOffs());
     if (name === 'idle') {
-      console.log(`loaded by the first screen: ${(loaded.bytes / 1048576).toFixed(2)} MiB in ${loaded.files} files`);
+      console.log(`loaded by the first screen: ${(loaded.bytes / 1048576).toFixed(2)} MiB sent ` +
+                  `(${(loaded.plain / 1048576).toFixed(2)} MiB uncompressed) in ${loaded.files} files`);
     }
     console.log(`${name}: ${s.frames} frames (exit status ${status}); main-thread ms per frame: mean ` +
                 `${f(s.msPerFrame)}, p50 ${f(s.p50)}, p95 ${f(s.p95)}, p99 ${f(s.p99)}, worst ${f(s.recentWorst)}; ` +

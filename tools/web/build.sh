@@ -55,7 +55,35 @@ while read -r src dst; do
   [ -n "$src" ] || continue
   cp "node_modules/$src" "$next/vendor/$dst"
 done < tools/web/vendor.list
+# The plain sizes of what a start loads, for the loading bar: a server that
+# sends a file compressed gives the compressed length.
+{
+  sep='{'
+  for f in "$next"/*.js "$next"/*.wasm "$next"/shipped.bin; do
+    printf '%s\n  "%s": %s' "$sep" "$(basename "$f")" "$(stat -c %s "$f")"
+    sep=','
+  done
+  printf '\n}\n'
+} >"$next/sizes.json"
+# Compressed copies beside the files, for a server to send a browser that
+# takes them: gzip (zopfli's, smaller than gzip -9's) where it saves a
+# tenth, and brotli where it beats that (browsers take it over https).
+precompress() {
+  set -e
+  local f="$1" size
+  size=$(stat -c %s "$f")
+  if command -v zopfli >/dev/null; then zopfli -c "$f" >"$f.gz"; else gzip -9 -n -c "$f" >"$f.gz"; fi
+  if [ "$(stat -c %s "$f.gz")" -ge $((size * 9 / 10)) ]; then rm -f "$f.gz"; return 0; fi
+  command -v brotli >/dev/null || return 0
+  brotli -q 11 -c "$f" >"$f.br"
+  [ "$(stat -c %s "$f.br")" -lt "$(stat -c %s "$f.gz")" ] || rm -f "$f.br"
+}
+export -f precompress
+jobs=$(nproc)
+[ "$jobs" -le 6 ] || jobs=6
+find "$next" -type f -size +1k -print0 | xargs -0 -P "$jobs" -I{} bash -c 'precompress "$1"' _ {} ||
+  { echo "build.sh: compressing the page's files failed" >&2; exit 1; }
 rm -rf "$page"
 mv "$next" "$page"
-size=$(du -sb "$page" | cut -f1)
-echo "The browser edition is in $page ($((size / 1024)) KiB)"
+size=$(find "$page" -type f ! -name '*.gz' ! -name '*.br' -printf '%s\n' | awk '{ s += $1 } END { print s }')
+echo "The browser edition is in $page ($((size / 1024)) KiB, with compressed copies beside)"

@@ -1,6 +1,8 @@
 // A static server for the page folder on 127.0.0.1, for the browser
 // edition's test and benchmark: only regular files whose real path lies in
-// the folder, the types the page needs, no folder lists.
+// the folder, the types the page needs, no folder lists. A file's
+// compressed copy beside it (NAME.br, NAME.gz, made by the build) goes to
+// a client that takes that encoding, the plain file to any other.
 import fs from 'node:fs';
 import fsp from 'node:fs/promises';
 import http from 'node:http';
@@ -25,6 +27,40 @@ async function locate(folder, file) {
   return st.isFile() ? { real, file } : null;
 }
 
+// The encodings a client takes, from its Accept-Encoding: those it names
+// without q=0, and "*" for any it does not name.
+export function takenEncodings(header) {
+  const named = new Map();
+  for (const part of String(header || '').split(',')) {
+    const [token, ...params] = part.trim().toLowerCase().split(';').map((t) => t.trim());
+    if (!token) continue;
+    const q = params.map((p) => /^q=([0-9.]+)$/.exec(p)).find(Boolean);
+    named.set(token, q ? Number(q[1]) > 0 : true);
+  }
+  return (encoding) => (named.has(encoding) ? named.get(encoding) : named.get('*') === true);
+}
+
+export const ENCODINGS = [['br', '.br'], ['gzip', '.gz']];
+
+// The compressed copy to send for `found`, or null: one the client takes,
+// a regular file inside the folder, no older than the plain file.
+// `vary` tells whether the file has any copy at all.
+async function compressedCopy(folder, found, plain, takes) {
+  let vary = false;
+  for (const [encoding, suffix] of ENCODINGS) {
+    const copy = await locate(folder, found.real + suffix).catch(() => null);
+    if (!copy) continue;
+    vary = true;
+    if (!takes(encoding)) continue;
+    const fh = await fsp.open(copy.real, fs.constants.O_RDONLY | fs.constants.O_NONBLOCK |
+                              fs.constants.O_NOFOLLOW).catch(() => null);
+    const st = fh && await fh.stat().catch(() => null);
+    if (st && st.isFile() && st.mtimeMs >= plain.mtimeMs) return { fh, st, encoding, vary };
+    await fh?.close().catch(() => {});
+  }
+  return { fh: null, st: null, encoding: null, vary };
+}
+
 async function answer(folder, served, req, res) {
   if (req.method !== 'GET' && req.method !== 'HEAD') return res.writeHead(405, { Allow: 'GET, HEAD' }).end();
   let name = null;
@@ -42,21 +78,34 @@ async function answer(folder, served, req, res) {
     await fh?.close().catch(() => {});
     return res.writeHead(404).end();
   }
-  served.bytes += st.size;
-  served.files += 1;
-  res.writeHead(200, { 'Content-Type': TYPES[path.extname(found.file)] || 'application/octet-stream',
-                       'Content-Length': st.size, 'Cache-Control': 'no-cache' });
-  if (req.method === 'HEAD') {
+  const headers = { 'Content-Type': TYPES[path.extname(found.file)] || 'application/octet-stream',
+                    'Content-Length': st.size, 'Cache-Control': 'no-cache' };
+  let body = fh;
+  let size = st.size;
+  const copy = await compressedCopy(folder, found, st, takenEncodings(req.headers['accept-encoding']));
+  if (copy.vary) headers.Vary = 'Accept-Encoding';
+  if (copy.fh) {
     await fh.close().catch(() => {});
+    body = copy.fh;
+    size = headers['Content-Length'] = copy.st.size;
+    headers['Content-Encoding'] = copy.encoding;
+  }
+  served.bytes += size;
+  served.plain += st.size;
+  served.files += 1;
+  res.writeHead(200, headers);
+  if (req.method === 'HEAD') {
+    await body.close().catch(() => {});
     return res.end();
   }
   // Either side failing (the client gone, a read error) ends both.
-  pipeline(fh.createReadStream(), res, () => {});
+  pipeline(body.createReadStream(), res, () => {});
 }
 
 export async function servePage(folder) {
   const root = path.resolve(folder);
-  const served = { bytes: 0, files: 0 };
+  // What went out, and what the same files hold uncompressed.
+  const served = { bytes: 0, plain: 0, files: 0 };
   // A request's head must be whole within 10 s, and a connection silent for
   // 10 s either way is dropped: slow or stuck clients never pile up.
   const server = http.createServer({ headersTimeout: 10000, requestTimeout: 20000,

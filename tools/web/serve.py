@@ -6,6 +6,8 @@
 Only regular files whose real path (every link followed) lies in FOLDER are
 served, with the types the page needs (.wasm as application/wasm for
 streaming compilation); a folder's address serves its index.html, no lists.
+A file's compressed copy beside it (NAME.br, NAME.gz, made by the build)
+goes to a client that takes that encoding, the plain file to any other.
 """
 import functools
 import http.server
@@ -23,6 +25,24 @@ import urllib.parse
 # hold up the others meanwhile.
 IDLE_SECONDS = 10
 REQUEST_SECONDS = 20
+# Compressed copies, the best first.
+ENCODINGS = ((b'br', b'.br'), (b'gzip', b'.gz'))
+
+
+def taken_encodings(header):
+    """The test whether a client takes an encoding, from its
+    Accept-Encoding: those it names without q=0, and '*' for the rest."""
+    named = {}
+    for part in (header or '').lower().split(','):
+        token, *params = [t.strip() for t in part.split(';')]
+        if not token:
+            continue
+        q = next((m.group(1) for m in (re.fullmatch(r'q=([0-9.]+)', p) for p in params) if m), None)
+        try:
+            named[token] = q is None or float(q) > 0
+        except ValueError:
+            named[token] = False
+    return lambda encoding: named.get(encoding, named.get('*', False))
 
 
 class PageHandler(http.server.SimpleHTTPRequestHandler):
@@ -79,12 +99,48 @@ class PageHandler(http.server.SimpleHTTPRequestHandler):
                 os.close(fd)
             self.send_error(404, 'Not here')
             return None
+        encoding, vary = None, False
+        takes = taken_encodings(self.headers.get('Accept-Encoding'))
+        for token, suffix in ENCODINGS:
+            copy = self.open_copy(found[0] + suffix, st)
+            if copy == 'none':
+                continue
+            vary = True
+            if copy is None or not takes(token.decode()):
+                if copy is not None:
+                    os.close(copy[0])
+                continue
+            os.close(fd)
+            fd, st, encoding = copy[0], copy[1], token.decode()
+            break
         f = os.fdopen(fd, 'rb')
         self.send_response(200)
         self.send_header('Content-Type', self.guess_type(os.fsdecode(found[1])))
         self.send_header('Content-Length', str(st.st_size))
+        if encoding:
+            self.send_header('Content-Encoding', encoding)
+        if vary:
+            self.send_header('Vary', 'Accept-Encoding')
         self.end_headers()
         return f
+
+    def open_copy(self, real, plain):
+        """(fd, stat) of the compressed copy at `real` when it is a regular
+        file inside the folder no older than the plain file; None for one
+        that is there but not to be sent; 'none' when there is none."""
+        root = os.path.realpath(os.fsencode(self.directory))
+        try:
+            copy = os.path.realpath(real)
+            if os.path.commonpath([root, copy]) != root:
+                return None
+            fd = os.open(copy, os.O_RDONLY | os.O_NONBLOCK | os.O_NOFOLLOW)
+        except (OSError, ValueError):
+            return 'none'
+        st = os.fstat(fd)
+        if stat.S_ISREG(st.st_mode) and st.st_mtime_ns >= plain.st_mtime_ns:
+            return fd, st
+        os.close(fd)
+        return None
 
     def locate(self, name):
         """(real path, name) of the regular file the address `name` stands

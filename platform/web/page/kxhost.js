@@ -9,6 +9,8 @@
 
 import { EGA_RGB, KEY_QUEUE, KEYS, PROGRAMS, SCREEN_H, SCREEN_W, SHIFT } from './kx-facts.js';
 import { FolderStore, MAX_FILE, MAX_ZIP, playersFile, readPlayersZip, unpackFiles, worldFileProblem, zipFiles } from './kxfiles.js';
+import { LoadError, LoadMeter, compileModule, fetchBytes, loadProgramScript } from './kxload.js';
+import { controlsAfterUse, focusEnd, pageTakes, wireControls } from './kxcontrols.js';
 
 const W = SCREEN_W;
 const H = SCREEN_H;
@@ -124,10 +126,8 @@ export class Host {
 
   // ------------------------------------------------------------ folder
 
-  async loadFolder() {
-    const response = await fetch('shipped.bin');
-    if (!response.ok) throw new Error('the shipped files could not be loaded');
-    const bytes = new Uint8Array(await response.arrayBuffer());
+  async loadFolder(meter) {
+    const bytes = await fetchBytes('shipped.bin', meter);
     for (const [name, data] of unpackFiles(bytes)) {
       this.shipped.set(name, data);
       this.setFile(name, data);
@@ -310,20 +310,11 @@ export class Host {
 
   // ------------------------------------------------------------- modules
 
-  loadScript(src) {
-    return new Promise((resolve, reject) => {
-      const s = document.createElement('script');
-      s.src = src;
-      s.onload = resolve;
-      s.onerror = () => reject(new Error(`${src} could not be loaded`));
-      document.head.appendChild(s);
-    });
-  }
-
-  async factory(name) {
+  // A program's script and module, fetched once (on `meter` when given).
+  async factory(name, meter = null) {
     if (!this.factories[name]) {
-      this.factories[name] = this.loadScript(`${name}.js`).then(() => window[`create_${name}`]);
-      this.compiled[name] = compileModule(`${name}.wasm`);
+      this.factories[name] = loadProgramScript(name, meter);
+      this.compiled[name] = compileModule(`${name}.wasm`, meter);
     }
     try {
       const create = await this.factories[name];
@@ -427,6 +418,7 @@ export class Host {
       this.handOffs.push({ name, tail, ms: performance.now() - t0, startMs: result.startMs });
     } catch (e) {
       this.programError(name, String(e));
+      if (e instanceof LoadError) this.say(e.message);
       this.busyStart();
       return -1;
     }
@@ -615,9 +607,9 @@ export class Host {
   // --------------------------------------------------------------- keys
 
   keyDown(e) {
-    // Only a field that takes typed text keeps its keys; a button or link
-    // clicked last must not swallow the game's keys.
-    if (e.target && /^(INPUT|SELECT|TEXTAREA)$/.test(e.target.tagName)) return;
+    // A field for typed text keeps its keys, a control its Tab, Enter and
+    // Space; every other key is the game's, whatever was clicked last.
+    if (pageTakes(e)) return;
     this.startAudio();
     if ((e.key === 'F11') || (e.key === 'Enter' && e.altKey)) {
       e.preventDefault();
@@ -710,7 +702,14 @@ export class Host {
       if (!response.ok) throw new Error(`the key script ${this.options.keys} could not be loaded`);
       this.keyScript = new Uint8Array(await response.arrayBuffer());
     }
-    await this.loadFolder();
+    // The shipped files and the first program come at once, on one bar.
+    const program = this.options.program;
+    const meter = new LoadMeter(['shipped.bin', `${program}.js`, `${program}.wasm`]);
+    try {
+      await Promise.all([this.loadFolder(meter), this.factory(program, meter)]);
+    } finally {
+      meter.end();
+    }
     this.prefetch();
     this.busyStart();
     const result = await this.run(this.options.program, '', null);
@@ -723,18 +722,6 @@ export class Host {
 }
 
 // -------------------------------------------------------------- helpers
-
-// Streaming compilation needs the server to call .wasm application/wasm;
-// from one that does not, the module is compiled from its bytes instead.
-async function compileModule(url) {
-  try {
-    return await WebAssembly.compileStreaming(fetch(url));
-  } catch (e) {
-    const response = await fetch(url);
-    if (!response.ok) throw new Error(`${url} could not be loaded`);
-    return WebAssembly.compile(await response.arrayBuffer());
-  }
-}
 
 // A save lands through a new temporary file renamed over the old one, so a
 // saved file is a new node: its number tells a save even within the same
@@ -852,7 +839,7 @@ async function restoreFiles(host, file) {
   });
 }
 
-function showEnd(status, unsaved, refused) {
+function showEnd(status, unsaved, refused, failure) {
   const end = document.getElementById('ended');
   if (!end) return;
   const text = document.getElementById('ended-text');
@@ -860,8 +847,10 @@ function showEnd(status, unsaved, refused) {
     : `The game stopped (status ${status}).`;
   if (unsaved) said = 'The game has ended, but this browser could not keep your files: use Download my files next time.';
   if (refused) said = 'The game runs in another tab of this browser: end it there, then Play again here.';
+  if (failure instanceof LoadError) said = `The game could not be loaded: ${failure.message}.`;
   if (text) text.textContent = said;
   end.hidden = false;
+  focusEnd();
 }
 
 // A module that has ended unwinds with an ExitStatus; when it ends inside a
@@ -946,20 +935,21 @@ export async function startPage() {
   const download = document.getElementById('download');
   if (download) download.addEventListener('click', () => {
     downloadFiles(host).catch((e) => host.say(`Download failed: ${e.message || e}`));
-    download.blur();
   });
   const picker = document.getElementById('import');
   if (picker) picker.addEventListener('change', () => {
     importWorldFile(host, picker.files[0]).catch((e) => host.say(`Import failed: ${e.message || e}`));
     picker.value = '';
-    picker.blur();
+    controlsAfterUse(picker);
   });
+  if (picker) picker.addEventListener('cancel', () => controlsAfterUse(picker));
   const restore = document.getElementById('restore');
   if (restore) restore.addEventListener('change', () => {
     restoreFiles(host, restore.files[0]).catch((e) => host.say(`Restore failed: ${e.message || e}`));
     restore.value = '';
-    restore.blur();
+    controlsAfterUse(restore);
   });
+  if (restore) restore.addEventListener('cancel', () => controlsAfterUse(restore));
   // A page can go at any moment (closed, reloaded, a link followed): what
   // is kept is written as the game goes, and once more here.
   window.addEventListener('pagehide', () => host.keepNow());
@@ -980,16 +970,19 @@ export async function startPage() {
     q.delete('fresh');
     location.search = q.toString();
   });
+  wireControls();
   let status;
   let unsaved = false;
+  let failure = null;
   try {
     ({ status, unsaved } = await oneTabAtATime(host, options));
   } catch (e) {
     host.say(String(e.message || e));
     console.error(e);
     status = 1;
+    failure = e;
   }
-  showEnd(status, unsaved, host.refused);
+  showEnd(status, unsaved, host.refused, failure);
   resolveDone(status);
   return status;
 }
