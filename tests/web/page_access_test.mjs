@@ -94,11 +94,11 @@ try {
     await running(page);
     await page.keyboard.press('Alt+C');
     const order = [await focused(page)];
-    for (let i = 0; i < 3; ++i) {
+    for (let i = 0; i < 4; ++i) {
       await page.keyboard.press('Tab');
       order.push(await focused(page));
     }
-    assert.deepEqual(order, ['download', 'import', 'fullscreen', 'edition']);
+    assert.deepEqual(order, ['download', 'restore', 'import', 'fullscreen', 'edition']);
     // Back, each with its ring: the focused control's outline, the file
     // field's on its label.
     const ring = (sel) => page.$eval(sel, (el) => {
@@ -110,8 +110,12 @@ try {
     assert.equal(await ring('#fullscreen'), 'solid 2px');
     await page.keyboard.press('Shift+Tab');
     assert.equal(await focused(page), 'import');
-    assert.equal(await ring('label.button'), 'solid 2px');
+    assert.equal(await ring('label.button:has(#import)'), 'solid 2px');
     assert.equal(await ring('#fullscreen'), 'none');
+    await page.keyboard.press('Shift+Tab');
+    assert.equal(await focused(page), 'restore');
+    assert.equal(await ring('label.button:has(#restore)'), 'solid 2px');
+    assert.equal(await ring('label.button:has(#import)'), 'none');
     await page.keyboard.press('Alt+C');
     assert.equal(await focused(page), 'screen');
     // From the screen, the browser's Tab never leaves it.
