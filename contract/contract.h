@@ -10,6 +10,20 @@
 #include <string_view>
 #include <vector>
 
+// ------------------------------------------------------ the companion calls
+// Each companion as the game starts it: `command` is the first word of the
+// command line exactly as the game writes it (case included; the platform
+// finds the program whatever the case), `name` is how the game's messages
+// call it.
+struct CompanionProgram {
+  const char* name;
+  const char* command;
+};
+inline constexpr CompanionProgram kDetailProgram{"kxdetail", "kxdetail.exe"};
+inline constexpr CompanionProgram kHelpProgram{"kxhelp", "KXHELP.EXE"};
+inline constexpr CompanionProgram kLoaderProgram{"kxloader", "kxloader.exe"};
+inline constexpr CompanionProgram kMenuProgram{"kxmenu", "KXMENU.EXE"};
+
 // ----------------------------------------------------- the hand-off record
 // The 33 settings and carried values in KXMENU.TMP, in file order
 // (positions 1..33). The game holds its settings under the same names.
