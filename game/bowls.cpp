@@ -84,8 +84,8 @@ void drawBowl(const RinkObject& o, const Projected& p, float sy, float A, float 
 // whatever was drawn into it, goes back over the top of the view.
 void restoreFarEdge() {
   static kx::Block edge;
-  kx::getBlock(2, 58, 472, 65, edge);
-  kx::putBlock(2, 97, edge, kx::Put::Pset);
+  kx::getBlock(kViewLeft, 58, kViewRight, 65, edge);
+  kx::putBlock(kViewLeft, 97, edge, kx::Put::Pset);
   g.edgeRestorePending = 0;
 }
 

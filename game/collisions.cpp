@@ -43,7 +43,7 @@ void collisionTest(int a) {
   for (int b = 0; b <= 8; ++b) {
     const RinkObject& A = g.objects[a];
     const RinkObject& B = g.objects[b];
-    float dx = std::fabs((A.x - 560) - (B.x - 560));
+    float dx = std::fabs((A.x - kCentreLineX) - (B.x - kCentreLineX));
     float dy = std::fabs(A.y - B.y);
     float s = dy * dy + dx * dx;
     float dist = (s > 0) ? std::sqrt(s) : 0.0f;
@@ -189,7 +189,7 @@ float measureImpactAngle(int a, int b, float h0) {
   const RinkObject& A = g.objects[a];
   const RinkObject& B = g.objects[b];
   // 1. the line of centres, from the mover to the object hit
-  float dxc = (B.x - 560) - (A.x - 560);
+  float dxc = (B.x - kCentreLineX) - (A.x - kCentreLineX);
   float dyc = A.y - B.y;
   // 2. draw on the hidden page; the shown page stays
   int shown = kx::visiblePage();
@@ -228,7 +228,7 @@ float measureImpactAngle(int a, int b, float h0) {
 
 void boundaryTests(int o) {
   // 1. Outside the playing area.
-  if (g.refY < 4 || g.refY > g.matY || g.refX > 560 + 180 || g.refX < 560 - 180) stopObject(o);
+  if (g.refY < 4 || g.refY > g.matY || g.refX > kCentreLineX + 180 || g.refX < kCentreLineX - 180) stopObject(o);
   // 2. Into the ditch, dead.
   if (g.refY < 13) {
     normaliseHeading(o);
@@ -277,7 +277,7 @@ void settleApart(int o) {
   // The nearest free place: along the ditch for an object in it (towards
   // the middle of the rink first), anywhere round it on the green.
   const bool inDitch = A.y < 11;
-  const float inward = A.x <= 560 ? 1.0f : -1.0f;
+  const float inward = A.x <= kCentreLineX ? 1.0f : -1.0f;
   for (float r = 0.05f; r <= 60; r += 0.05f) {
     if (inDitch) {
       for (float side : {inward, -inward}) {

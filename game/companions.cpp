@@ -185,7 +185,7 @@ void loadScene() {
     }
     kx::locate(1, 1);
     kx::print("  ");
-    kx::fillBox(2, 99, 472, 347, 2);
+    kx::fillBox(kViewLeft, kViewTop, kViewRight, kViewBottom, 2);
     restartBand();
     kx::screen(0, idx(g.afterLoadPage));
     applySeasonPalette();

@@ -33,7 +33,7 @@ void pcChooseShot() {
   float savedHand = g.hand;
   // 2. the jack, the bowl to play, the opponent's shots
   const RinkObject& jack = g.objects[0];
-  float jx = jack.x - 560;
+  float jx = jack.x - kCentreLineX;
   float jy = jack.y;
   float b = g.nextBowl;
   float opp = endShotsOf(g.objects[idx(g.lastDelivered)].colour);
@@ -53,7 +53,7 @@ void pcChooseShot() {
   // 5. a draw unless a drive is chosen; is the opponent's nearest off the jack's line?
   g.pcShotKind = 0;
   const RinkObject& near = g.objects[idx(g.oppNearest)];
-  float offLine = (std::fabs((near.x - 560) - jx) > 7) ? 1.0f : 0.0f;
+  float offLine = (std::fabs((near.x - kCentreLineX) - jx) > 7) ? 1.0f : 0.0f;
   float pcSide = g.objects[idx(b)].colour;
   // 6. Drive the jack: only with the last two bowls, when well behind.
   if (g.jackInDitch == 0 && 100 * kx::rnd() < g.set.pc_drive_jack_pct && opp > 1 && b > 6) {
@@ -65,7 +65,7 @@ void pcChooseShot() {
   if (g.pcShotKind == 0 && g.shotBowl > 0 && 100 * kx::rnd() < g.set.pc_remove_pct &&
       g.shotBowlDist < 24 && shot.y > 14 && b > 4 && opp >= 1 && (shot.toucher == 0 || shot.y > 40)) {
     g.pcShotKind = 2;
-    g.pcTarget[0] = shot.x - 560;
+    g.pcTarget[0] = shot.x - kCentreLineX;
     g.pcTarget[1] = g.matY - shot.y;
     g.pcTarget[2] = 0.2f * s * kx::rnd();
   }
@@ -74,7 +74,7 @@ void pcChooseShot() {
       g.oppNearestDist < 27 && near.y > 14 && offLine == 1 && endShotsOf(pcSide) < 3 &&
       g.oppNearestSide != pcSide && b > 4) {
     g.pcShotKind = 2;
-    g.pcTarget[0] = near.x - 560;
+    g.pcTarget[0] = near.x - kCentreLineX;
     g.pcTarget[1] = g.matY - near.y;
     g.pcTarget[2] = 0.1f * s * kx::rnd();
   }
@@ -94,7 +94,7 @@ void pcChooseShot() {
 }
 
 void pcAim() {
-  float jx = g.objects[0].x - 560;
+  float jx = g.objects[0].x - kCentreLineX;
   float jy = g.objects[0].y;
   // 1. a drive's hand, by the side of the jack its target lies
   float driveHand = (g.pcTarget[0] < jx) ? -1.0f : 1.0f;

@@ -13,6 +13,15 @@
 #include "contract/contract.h"
 #include "platform/platform.h"
 
+// ------------------------------------------------------ rink and view geometry
+// The rink's centre line, in plan units (x across the rink).
+inline constexpr float kCentreLineX = 560;
+// The 3-D view's area on the screen, corners included: (2,99)-(472,347).
+inline constexpr int kViewLeft = 2;
+inline constexpr int kViewTop = 99;
+inline constexpr int kViewRight = 472;
+inline constexpr int kViewBottom = 347;
+
 // ------------------------------------------------------------- rink objects
 // Index 0 the jack, 1..8 the bowls of an end in delivery order, 9 a far
 // sentinel (y 500, never moved or drawn), 10..14 unused. 32 numbered fields;
@@ -26,7 +35,7 @@ struct RinkObject {
   float f5 = 0;           //  5
   float speed = 0;        //  6  -50 waiting / at rest, 0 stopped, moving while > 0.1
   float f7 = 0;           //  7
-  float x = 0;            //  8  plan units, centre line 560
+  float x = 0;            //  8  plan units, centre line kCentreLineX
   float y = 0;            //  9  grows towards the mat; ditch below 13
   float heading = 0;      // 10  degrees, 90 straight up the rink
   float prevHeading = 0;  // 11  heading before the last motion step
@@ -52,9 +61,9 @@ struct GameState {
   std::array<float, 11> stepTable{};               // from KXBOWLS.INI
 
   // ---- rink frame and objects
-  float centreX = 560;
+  float centreX = kCentreLineX;
   float matY = 318;
-  float jackStartX = 560;
+  float jackStartX = kCentreLineX;
   float jackStartY = 52;
   std::array<RinkObject, 15> objects{};
   std::array<float, 11> pairMemory{};  // 2 + index of the last object hit, 0 none
@@ -196,7 +205,7 @@ struct GameState {
   float windowShape = 0;
   float windowLeadY = 850;
   float windowCX = 237, windowCY = 200, windowL = 0;
-  float winX1 = 2, winY1 = 99, winX2 = 472, winY2 = 347;
+  float winX1 = kViewLeft, winY1 = kViewTop, winX2 = kViewRight, winY2 = kViewBottom;
   float redrawRow = 5000;
   float graphicsDrawWorking = 19;  // the renderer's copy of graphics_draw
   float speedReadoutAge = 8;
