@@ -80,30 +80,33 @@ void reorderDraw(int o) {
   g.drawOrder[8] = static_cast<float>(o);
 }
 
+// One object's step, in the order below: the sub-steps (each with its
+// collision test) before the wind and the bias turn, the deceleration after
+// the stop tests, the boundary tests last.
 void motionStep(int o) {
   RinkObject& obj = g.objects[o];
-  // 1. keep the draw order by depth
+  // Keep the draw order by depth
   reorderDraw(o);
-  // 2. nothing more for an object at rest
+  // Nothing more for an object at rest
   if (g.anyMoving == 0 || obj.speed < kTiny) return;
-  // 3. a bowl slower than the stop speed stops, and the pass goes on
+  // A bowl slower than the stop speed stops, and the pass goes on
   if (obj.speed > 0 && obj.speed < kStopSpeed) stopObject(o);
-  // 4. sixteen sub-steps, until a collision ends them
+  // Sixteen sub-steps, until a collision ends them
   g.substepOn = 1;
   for (int i = 0; i < 16; ++i) {
     if (g.substepOn != 0) subStep(o);
   }
-  // 5. the grass factor of the launch weight
+  // The grass factor of the launch weight
   float gf = grassFactor(obj);
-  // 6. The wind pushes without moving the reference position.
+  // The wind pushes without moving the reference position.
   float k = 2 * (obj.speed + 0.0001f) / 300;
   obj.x = obj.x + k * 0.054f * g.set.wind_now * cosDeg(g.set.wind_direction + 180);
   obj.y = obj.y + k * 0.014f * g.set.wind_now * cosDeg(g.set.wind_direction + 270);
-  // 7. the speed ratio, 0..30 of the launch speed
+  // The speed ratio, 0..30 of the launch speed
   float q = kx::cint((obj.speed + kTiny) / (obj.launchSpeed + kTiny) * 30);
   if (q < 0) q = 0;
   if (q > 30) q = 30;
-  // 8. the bias turn, from the bias curve at that ratio
+  // The bias turn, from the bias curve at that ratio
   int side = idx(obj.colour);
   float cls = (side >= 0 && side < static_cast<int>(g.biasClassOfSide.size())) ? g.biasClassOfSide[side] : 0;
   int ci = idx(cls);
@@ -111,11 +114,11 @@ void motionStep(int o) {
   float curl = 0.9f * obj.biasHand * std::fabs(strength * gf * g.rinkTable[idx(q)]);
   obj.prevHeading = obj.heading;
   obj.heading = obj.heading - obj.biased * curl;
-  // 9. stop once the speed ratio reaches 0
+  // Stop once the speed ratio reaches 0
   if (q == 0) stopObject(o);
-  // 10. slow down by the grass, or by the fixed rate for PC and demo bowls
+  // Slow down by the grass, or by the fixed rate for PC and demo bowls
   obj.speed = obj.speed - deceleration(o);
-  // 11. off the playing area, or into the ditch
+  // Off the playing area, or into the ditch
   boundaryTests(o);
 }
 
