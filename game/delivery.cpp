@@ -242,9 +242,9 @@ void startEnd() {
   // Every bowl drawn at rest
   restAll();
   g.anyMoving = 0;
-  // The draw order from scratch; object 9 is a far sentinel
-  for (int i = 0; i <= 9; ++i) g.drawOrder[i] = static_cast<float>(i);
-  g.objects[9].y = 500;
+  // The draw order from scratch, the far sentinel behind the farthest
+  for (int i = 0; i < static_cast<int>(g.drawOrder.size()); ++i) g.drawOrder[i] = static_cast<float>(i);
+  g.objects[kSentinelObject].y = 500;
   // The end's counters and flags cleared
   g.deliveryHand = 0;
   g.idleSeconds = 0;

@@ -14,9 +14,11 @@ constexpr float kSubSteps = 16;
 constexpr float kStopSpeed = 0.1f;
 constexpr float kTiny = 0.00000001f;
 constexpr float kSoftStopSpeed = 60;
+// The grass factor of a launch weight w sits at entry kGrassFactorOffset + w.
+constexpr int kGrassFactorOffset = 10;
 
 float grassFactor(const RinkObject& o) {
-  int i = idx(kx::cint(10 + (o.launchSpeed + kTiny) / g.speedScale + kTiny));
+  int i = idx(kx::cint(kGrassFactorOffset + (o.launchSpeed + kTiny) / g.speedScale + kTiny));
   if (i < 0 || i >= static_cast<int>(g.grassFactorTable.size())) return 0;
   return g.grassFactorTable[i];
 }
@@ -48,17 +50,17 @@ void buildGrassFactorTable() {
   float f = 1;
   for (int i = 64; i >= 1; --i) {
     f = f + 0.0038f;
-    g.grassFactorTable[10 + i] = f;
+    g.grassFactorTable[kGrassFactorOffset + i] = f;
   }
   f = 1;
   for (int i = 64; i <= 101; ++i) {
     f = f + 0.0028f;
-    g.grassFactorTable[10 + i] = f;
+    g.grassFactorTable[kGrassFactorOffset + i] = f;
   }
   float a = 0;
   for (int i = 50; i <= 101; ++i) {
     a = a + g.grassRamp;
-    g.grassFactorTable[10 + i] = g.grassFactorTable[10 + i] + a;
+    g.grassFactorTable[kGrassFactorOffset + i] = g.grassFactorTable[kGrassFactorOffset + i] + a;
   }
   // The bias strengths are start-up tables too.
   g.biasStrength = {0.59f * g.biasBase, 0.5f * g.biasBase, 0.43f * g.biasBase, 0.35f * g.biasBase};
@@ -66,18 +68,18 @@ void buildGrassFactorTable() {
 
 void reorderDraw(int o) {
   int k = -1;
-  for (int i = 0; i <= 8; ++i) {
+  for (int i = 0; i <= kFarthestEntry; ++i) {
     if (idx(g.drawOrder[i]) == o) {
       k = i;
       break;
     }
   }
-  if (k < 0 || k == 8) return;
+  if (k < 0 || k == kFarthestEntry) return;
   const RinkObject& self = g.objects[o];
   if (!(g.objects[idx(g.drawOrder[k + 1])].y > self.y && self.y < g.matY + 5)) return;
   const int n = static_cast<int>(g.drawOrder.size());
-  for (int i = k; i <= 9; ++i) g.drawOrder[i] = (i + 1 < n) ? g.drawOrder[i + 1] : 0;
-  g.drawOrder[8] = static_cast<float>(o);
+  for (int i = k; i < n; ++i) g.drawOrder[i] = (i + 1 < n) ? g.drawOrder[i + 1] : 0;
+  g.drawOrder[kFarthestEntry] = static_cast<float>(o);
 }
 
 // One object's step, in the order below: the sub-steps (each with its
@@ -103,9 +105,9 @@ void motionStep(int o) {
   obj.x = obj.x + k * 0.054f * g.set.wind_now * cosDeg(g.set.wind_direction + 180);
   obj.y = obj.y + k * 0.014f * g.set.wind_now * cosDeg(g.set.wind_direction + 270);
   // The speed ratio, 0..30 of the launch speed
-  float q = kx::cint((obj.speed + kTiny) / (obj.launchSpeed + kTiny) * 30);
+  float q = kx::cint((obj.speed + kTiny) / (obj.launchSpeed + kTiny) * kBiasCurveTop);
   if (q < 0) q = 0;
-  if (q > 30) q = 30;
+  if (q > kBiasCurveTop) q = kBiasCurveTop;
   // The bias turn, from the bias curve at that ratio
   int side = idx(obj.colour);
   float cls = (side >= 0 && side < static_cast<int>(g.biasClassOfSide.size())) ? g.biasClassOfSide[side] : 0;
