@@ -147,9 +147,9 @@ inline constexpr ScreenMark kStartMark{250, 10, 1};
 inline constexpr ScreenMark kSceneMissingMark{176, 1, 1};
 // kxloader: a scene was drawn.
 inline constexpr ScreenMark kSceneDrawnMark{240, 1, 2};
-// The game ends when it finds this in the loader's cell instead (kept: the
-// game has always stopped on it, though our loader leaves 240 there even
-// when its scene check fails).
+// The game ends when it finds this in the loader's cell instead.
+// kept (docs/KEPT.md): our loader never leaves it, even when its scene check
+// fails (240 stands there then).
 inline constexpr ScreenMark kSceneStopMark{236, 1, 2};
 // kxmenu, on page 1: left with ESC, no hand-off file written.
 inline constexpr ScreenMark kMenuQuitMark{'>', 1, 1};

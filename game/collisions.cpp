@@ -17,8 +17,8 @@ constexpr float kNinetieth = 0.011111111111f;
 constexpr float kHardFactor = kLearn ? 3.4f : 2.8f;
 constexpr float kTransfer = kLearn ? 0.84f : 0.8f;
 
-// kept: one correction at most, as normaliseHeading makes at the end of
-// the pass; a rebound may leave a heading above 360 for a while
+// kept (docs/KEPT.md): one correction at most, as in normaliseHeading; a
+// rebound may leave a heading above 360 for a while
 float wrapHeading(float h) {
   if (h > 360) return h - 360;
   if (h < 0) return h + 360;
@@ -127,8 +127,8 @@ void collide(int a, int b) {
     e = c - vB;
     if (bIsJack) vB = 1.6f * vB;
   }
-  // A bowl the jack runs into keeps its own speed (kept: -1 for a bowl
-  // at rest, which so stays where it lies)
+  // A bowl the jack runs into keeps its own speed
+  // kept (docs/KEPT.md): -1 for a bowl at rest, which so stays where it lies
   if (c > 0.5f && aIsJack) {
     vB = vIn;
     e = c;
@@ -218,7 +218,7 @@ float measureImpactAngle(int a, int b, float h0) {
       alphaAlt = k;
     }
   }
-  // kept: a genuine reading of -1 is taken for "nothing found" too
+  // kept (docs/KEPT.md): a genuine reading of -1 counts as "nothing found"
   if (alpha == -1) {
     alpha = alphaAlt;
     if (alphaAlt == -1) alpha = 0;

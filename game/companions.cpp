@@ -164,7 +164,7 @@ void loadScene() {
     const int loaded = runCompanion(kLoaderProgram, "@ " + kx::numToText(n));
     if (kx::closeRequested()) leaveOnClose();
     if (loaded != 0) sceneLoaderFailed(loaded);
-    // kept: a stop mark in the loader's cell ends the game; ours never leaves one
+    // kept (docs/KEPT.md): a stop mark in the loader's cell ends the game
     if (markOnPage(0, kSceneStopMark)) kx::endProgram();
     if (g.set.scene_offset <= 0) {
       kx::screen(0, 1);

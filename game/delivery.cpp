@@ -21,8 +21,8 @@ bool beforeFirstBowl() { return g.lastDelivered == 0; }
 
 }  // namespace
 
-// kept: the limit is tested before the step, so the aim can end one step
-// outside 64..116
+// kept (docs/KEPT.md): the limit is tested before the step, so the aim can
+// end one step outside 64..116
 void adjustAim(int direction) {
   float step = 0.8f * g.aimStep;
   if (direction < 0) {
@@ -63,8 +63,7 @@ void releaseBowl() {
 
   g.aimError = 0;
   g.weightError = 0;
-  // kept: the sign is drawn even when no error follows, so that every later
-  // draw comes in its usual order
+  // kept (docs/KEPT.md): the sign is drawn even when no error follows
   float sign = (100 * kx::rnd() <= 70) ? 1.0f : -1.0f;
 
   float accuracy = (g.pcShooting == 1) ? g.set.accuracy_pc : g.set.accuracy_player;

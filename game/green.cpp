@@ -37,8 +37,8 @@ void windTick() {
   }
   // Direction: the base plus the drift
   g.set.wind_direction = g.windBase + g.windDrift;
-  // The speed's random walk; never below 0.1 (kept: a limit above 6
-  // would freeze it; the editor's limit stops at 5.8)
+  // The speed's random walk; never below 0.1
+  // kept (docs/KEPT.md): a limit above 6 freezes it
   float old = g.set.wind_now;
   g.set.wind_now = g.set.wind_now + 0.1f * (kx::qint(10 * kx::rnd()) - 3);
   if (g.set.wind_limit > 6 || g.set.wind_now < 0.1f) g.set.wind_now = old;

@@ -163,8 +163,7 @@ void stopObject(int o) {
 
 void normaliseHeading(int o) {
   RinkObject& obj = g.objects[o];
-  // kept: one correction at most, so 725 becomes 365; the cosines take any
-  // angle, and no rule compares a heading with 360
+  // kept (docs/KEPT.md): one correction at most, so 725 becomes 365
   if (obj.heading > 360) {
     obj.heading = obj.heading - 360;
   } else if (obj.heading < 0) {

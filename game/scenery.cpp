@@ -84,7 +84,7 @@ void drawAimGuide() {
                   (6 * std::cos(k * 1.3f * aim) + 60 * ((190 * aim + 600) / 900) - 46.1f);
   const float C = 237, O = g.guideOffset, Y = g.guideY;
   const int A = 10 + idx(g.shotType);
-  // kept: the left mark sits one pixel further right than a mirror image
+  // kept (docs/KEPT.md): the left mark one pixel right of a mirror image
   kx::line(C - O + 1, Y + 62, C - O - 7, Y + 62, A);
   kx::line(C - O - 5, Y + 59, C - O + 1, Y + 62, A);
   kx::line(C + O, Y + 62, C + O + 7, Y + 62, A);
