@@ -10,6 +10,20 @@
 #include <string_view>
 #include <vector>
 
+// ------------------------------------------------------ the companion calls
+// Each companion as the game starts it: `command` is the first word of the
+// command line exactly as the game writes it (case included; the platform
+// finds the program whatever the case), `name` is how the game's messages
+// call it.
+struct CompanionProgram {
+  const char* name;
+  const char* command;
+};
+inline constexpr CompanionProgram kDetailProgram{"kxdetail", "kxdetail.exe"};
+inline constexpr CompanionProgram kHelpProgram{"kxhelp", "KXHELP.EXE"};
+inline constexpr CompanionProgram kLoaderProgram{"kxloader", "kxloader.exe"};
+inline constexpr CompanionProgram kMenuProgram{"kxmenu", "KXMENU.EXE"};
+
 // ----------------------------------------------------- the hand-off record
 // The 33 settings and carried values in KXMENU.TMP, in file order
 // (positions 1..33). The game holds its settings under the same names.
@@ -138,9 +152,9 @@ inline constexpr ScreenMark kStartMark{250, 10, 1};
 inline constexpr ScreenMark kSceneMissingMark{176, 1, 1};
 // kxloader: a scene was drawn.
 inline constexpr ScreenMark kSceneDrawnMark{240, 1, 2};
-// The game ends when it finds this in the loader's cell instead (kept: the
-// game has always stopped on it, though our loader leaves 240 there even
-// when its scene check fails).
+// The game ends when it finds this in the loader's cell instead.
+// kept (docs/KEPT.md): our loader never leaves it, even when its scene check
+// fails (240 stands there then).
 inline constexpr ScreenMark kSceneStopMark{236, 1, 2};
 // kxmenu, on page 1: left with ESC, no hand-off file written.
 inline constexpr ScreenMark kMenuQuitMark{'>', 1, 1};

@@ -5,7 +5,7 @@
 // across), filled with three boxes, the rings of whichever face the viewer
 // sees, and a small highlight on the side of the light. Its shadow is four
 // stepped boxes on the far side. The jack is a white disc with a flat shadow.
-// Both passes walk drawOrder from entry 8 (farthest) down to entry 0.
+// Both passes walk drawOrder from kFarthestEntry down to entry 0.
 #include <cmath>
 
 #include "game/game.h"
@@ -18,13 +18,15 @@ constexpr int kShadow = 13;
 
 int orderedObject(int entry) {
   int o = idx(g.drawOrder[entry]);
-  return (o >= 0 && o <= 8) ? o : -1;
+  return (o >= 0 && o < kSentinelObject) ? o : -1;
 }
 
 float ringAspect(float prevHeading) {
-  int m = 1 + idx((prevHeading + 0.000001f) / 7.5f);
-  // the table ends at entry 52; anything past it reads as heading 0
-  if (m < 0 || m > 52) m = 1;
+  constexpr int kHeadingZero = 1;  // the entry of heading 0
+  const int last = static_cast<int>(g.ringAspectTable.size()) - 1;
+  int m = kHeadingZero + idx((prevHeading + 0.000001f) / 7.5f);
+  // anything past the table's last entry reads as heading 0
+  if (m < 0 || m > last) m = kHeadingZero;
   return 0.84f * g.ringAspectTable[m];
 }
 
@@ -84,8 +86,8 @@ void drawBowl(const RinkObject& o, const Projected& p, float sy, float A, float 
 // whatever was drawn into it, goes back over the top of the view.
 void restoreFarEdge() {
   static kx::Block edge;
-  kx::getBlock(2, 58, 472, 65, edge);
-  kx::putBlock(2, 97, edge, kx::Put::Pset);
+  kx::getBlock(kViewLeft, 58, kViewRight, 65, edge);
+  kx::putBlock(kViewLeft, 97, edge, kx::Put::Pset);
   g.edgeRestorePending = 0;
 }
 
@@ -118,7 +120,7 @@ void buildHeadingAspect() {
 }
 
 void drawShadows() {
-  for (int entry = 8; entry >= 0; --entry) {
+  for (int entry = kFarthestEntry; entry >= 0; --entry) {
     const int i = orderedObject(entry);
     if (i < 0) continue;
     const RinkObject& o = g.objects[i];
@@ -137,7 +139,7 @@ void drawShadows() {
 }
 
 void drawObjects() {
-  for (int entry = 8; entry >= 0; --entry) {
+  for (int entry = kFarthestEntry; entry >= 0; --entry) {
     const int i = orderedObject(entry);
     if (i < 0) continue;
     const RinkObject& o = g.objects[i];

@@ -17,8 +17,8 @@ constexpr float kNinetieth = 0.011111111111f;
 constexpr float kHardFactor = kLearn ? 3.4f : 2.8f;
 constexpr float kTransfer = kLearn ? 0.84f : 0.8f;
 
-// kept: one correction at most, as normaliseHeading makes at the end of
-// the pass; a rebound may leave a heading above 360 for a while
+// kept (docs/KEPT.md): one correction at most, as in normaliseHeading; a
+// rebound may leave a heading above 360 for a while
 float wrapHeading(float h) {
   if (h > 360) return h - 360;
   if (h < 0) return h + 360;
@@ -43,7 +43,7 @@ void collisionTest(int a) {
   for (int b = 0; b <= 8; ++b) {
     const RinkObject& A = g.objects[a];
     const RinkObject& B = g.objects[b];
-    float dx = std::fabs((A.x - 560) - (B.x - 560));
+    float dx = std::fabs((A.x - kCentreLineX) - (B.x - kCentreLineX));
     float dy = std::fabs(A.y - B.y);
     float s = dy * dy + dx * dx;
     float dist = (s > 0) ? std::sqrt(s) : 0.0f;
@@ -72,20 +72,22 @@ void collisionTest(int a) {
   }
 }
 
+// The response to one contact, in the order below: each step reads the
+// working values (speeds, headings, energy) that the steps before it left.
 void collide(int a, int b) {
   RinkObject& A = g.objects[a];
   RinkObject& B = g.objects[b];
-  // 1. A pair that has just met passes through until something changes.
+  // A pair that has just met passes through until something changes.
   if (g.pairMemory[a] == 2 + b || g.pairMemory[b] == 2 + a) return;
-  // 2. the impact angle, read off the hidden page
+  // The impact angle, read off the hidden page
   float h0 = A.heading;
   float hA = A.heading;
   float alpha = measureImpactAngle(a, b, h0);
-  // 3. remember the pair; the mover makes no more sub-steps this pass
+  // Remember the pair; the mover makes no more sub-steps this pass
   g.pairMemory[a] = static_cast<float>(2 + b);
   g.pairMemory[b] = static_cast<float>(2 + a);
   g.substepOn = 0;
-  // 4. working values; m is 4 for a bowl hit, 0 for the jack
+  // Working values; m is 4 for a bowl hit, 0 for the jack
   float alpha0 = alpha;
   float vIn = -1;
   float hMov = 0;
@@ -93,24 +95,24 @@ void collide(int a, int b) {
   float m = 4 * B.biased;
   bool aIsJack = A.biased == 0;
   bool bIsJack = B.biased == 0;
-  // 5. The chip odds decide how far off the bowl's path the jack leaves.
+  // The chip odds decide how far off the bowl's path the jack leaves.
   if (bIsJack) alpha = 0.1f * g.set.chip_odds * alpha;
-  // 6. the closing speed
+  // The closing speed
   float c = A.speed;
   if (B.speed > 0.1f) c = c + B.speed;
-  // 7. the jack running into a moving bowl: that bowl's own speed and heading
+  // The jack running into a moving bowl: that bowl's own speed and heading
   if (aIsJack && B.speed > 0.1f) {
     vIn = B.speed;
     hMov = B.heading;
   }
-  // 8. a bowl running into the jack: it nearly keeps its heading
+  // A bowl running into the jack: it nearly keeps its heading
   if (bIsJack && A.speed > 0.1f) hJack = A.heading;
-  // 9. the energy, and the impact angle folded to 0..45
+  // The energy, and the impact angle folded to 0..45
   float e = 1.1f * c;
   float alphaC = clampf(alpha, -90, 90);
   float beta = std::fabs(alphaC);
   if (beta > 45) beta = std::fabs(beta - 90);
-  // 10. a hard hit, or a soft one that leaves the bowl hit on its heading
+  // A hard hit, or a soft one that leaves the bowl hit on its heading
   float hard = 0;
   float keepB = 0;
   if (m * kHardFactor < e) {
@@ -118,20 +120,20 @@ void collide(int a, int b) {
   } else {
     keepB = B.heading;
   }
-  // 11. the speed a hard hit passes on, more to the jack
+  // The speed a hard hit passes on, more to the jack
   float vB = 1.5f;
   if (c > 0.5f && hard == 1) {
     vB = std::fabs(kTransfer * kNinetieth * (90 - std::fabs(alphaC)) * e);
     e = c - vB;
     if (bIsJack) vB = 1.6f * vB;
   }
-  // 12. a bowl the jack runs into keeps its own speed (kept: -1 for a bowl
-  // at rest, which so stays where it lies)
+  // A bowl the jack runs into keeps its own speed
+  // kept (docs/KEPT.md): -1 for a bowl at rest, which so stays where it lies
   if (c > 0.5f && aIsJack) {
     vB = vIn;
     e = c;
   }
-  // 13. the mover's speed; after a soft hit a bowl rebounds
+  // The mover's speed; after a soft hit a bowl rebounds
   float vA = 1.5f;
   if (e > 0.5f && !aIsJack) {
     vA = 1.2f * e;
@@ -141,45 +143,45 @@ void collide(int a, int b) {
       vA = 0.6f * vA;
     }
   }
-  // 14. a bowl runs on through the jack at 86% of the closing speed
+  // A bowl runs on through the jack at 86% of the closing speed
   if (bIsJack) vA = 0.86f * c;
-  // 15. the jack rebounds off a bowl
+  // The jack rebounds off a bowl
   if (e > 0.5f && aIsJack) {
     vA = c;
     hA = 180 + hA + 2 * alpha0;
     alpha = 0;
     vA = 0.7f * vA;
   }
-  // 16. the mover's new heading
+  // The mover's new heading
   float hA2 = hA - 0.8f * kNinetieth * std::fabs(2 * beta) * alpha;
   if (hJack > 0) hA2 = hJack - 0.08f * alpha0;
-  // 17. the new heading of the object hit
+  // The new heading of the object hit
   float hB2 = h0 + 0.98f * alpha;
   if (hard != 1 && hMov > 0) hB2 = hMov + 0.14f * alpha0;
-  // 18. both headings back into 0..360
+  // Both headings back into 0..360
   hA2 = wrapHeading(hA2);
   hB2 = wrapHeading(hB2);
-  // 19. the new speeds; a launch speed of 300 restarts the speed ratio
+  // The new speeds; a launch speed of 300 restarts the speed ratio
   A.speed = vA;
   A.launchSpeed = 300;
   B.speed = vB;
   B.launchSpeed = 300;
   g.anyMoving = 1;
-  // 20. After a soft hit the bowl hit keeps its own heading.
+  // After a soft hit the bowl hit keeps its own heading.
   if (keepB != 0) hB2 = keepB;
-  // 21. the new headings; both objects are in play
+  // The new headings; both objects are in play
   A.heading = hA2;
   B.heading = hB2;
   A.live = 1;
   B.live = 1;
   A.prevHeading = A.heading;
   B.prevHeading = B.heading;
-  // 22. A jack in the ditch makes no more touchers.
+  // A jack in the ditch makes no more touchers.
   if (b == 0 && B.y > 12 && a == idx(g.toucherCandidate)) A.toucher = 1;
   if (a == 0 && A.y > 12 && b == idx(g.toucherCandidate)) B.toucher = 1;
-  // 23. a mover left without speed stops
+  // A mover left without speed stops
   if (A.speed < 0) stopObject(a);
-  // 24. the collision click
+  // The collision click
   g.impactSoundKind = 2;
   g.impactSoundExtra = 0.6f;
   impactSound();
@@ -188,24 +190,24 @@ void collide(int a, int b) {
 float measureImpactAngle(int a, int b, float h0) {
   const RinkObject& A = g.objects[a];
   const RinkObject& B = g.objects[b];
-  // 1. the line of centres, from the mover to the object hit
-  float dxc = (B.x - 560) - (A.x - 560);
+  // The line of centres, from the mover to the object hit
+  float dxc = (B.x - kCentreLineX) - (A.x - kCentreLineX);
   float dyc = A.y - B.y;
-  // 2. draw on the hidden page; the shown page stays
+  // Draw on the hidden page; the shown page stays
   int shown = kx::visiblePage();
   kx::screen(1, shown);
   float k = 176;
   float alpha = -1;
   float alphaAlt = -1;
-  // 3. a clean field to draw in
+  // A clean field to draw in
   kx::fillBox(500, -15, 640, 125, 1);
-  // 4. The line of centres, thirty times enlarged: grey, with a yellow core.
+  // The line of centres, thirty times enlarged: grey, with a yellow core.
   kx::line(571, 55, 571 + 30 * dxc, 55 - 30 * dyc, 8);
   kx::line(570, 56, 570 + 30 * dxc, 56 - 30 * dyc, 8);
   kx::line(569, 55, 569 + 30 * dxc, 55 - 30 * dyc, 8);
   kx::line(570, 54, 570 + 30 * dxc, 54 - 30 * dyc, 8);
   kx::line(570, 55, 570 + 30 * dxc, 55 - 30 * dyc, 14);
-  // 5. Later samples overwrite earlier ones.
+  // Later samples overwrite earlier ones.
   for (int t = -175; t <= 175; ++t) {
     k = k - 1;
     float ft = static_cast<float>(t);
@@ -216,20 +218,20 @@ float measureImpactAngle(int a, int b, float h0) {
       alphaAlt = k;
     }
   }
-  // 6. kept: a genuine reading of -1 is taken for "nothing found" too
+  // kept (docs/KEPT.md): a genuine reading of -1 counts as "nothing found"
   if (alpha == -1) {
     alpha = alphaAlt;
     if (alphaAlt == -1) alpha = 0;
   }
-  // 7. back to drawing on page 0
+  // Back to drawing on page 0
   kx::screen(0, shown);
   return clampf(alpha, -175, 175);
 }
 
 void boundaryTests(int o) {
-  // 1. Outside the playing area.
-  if (g.refY < 4 || g.refY > g.matY || g.refX > 560 + 180 || g.refX < 560 - 180) stopObject(o);
-  // 2. Into the ditch, dead.
+  // Outside the playing area.
+  if (g.refY < 4 || g.refY > g.matY || g.refX > kCentreLineX + 180 || g.refX < kCentreLineX - 180) stopObject(o);
+  // Into the ditch, dead.
   if (g.refY < 13) {
     normaliseHeading(o);
     g.refY = 10;
@@ -277,7 +279,7 @@ void settleApart(int o) {
   // The nearest free place: along the ditch for an object in it (towards
   // the middle of the rink first), anywhere round it on the green.
   const bool inDitch = A.y < 11;
-  const float inward = A.x <= 560 ? 1.0f : -1.0f;
+  const float inward = A.x <= kCentreLineX ? 1.0f : -1.0f;
   for (float r = 0.05f; r <= 60; r += 0.05f) {
     if (inDitch) {
       for (float side : {inward, -inward}) {

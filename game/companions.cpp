@@ -25,12 +25,13 @@ constexpr int kSignalBase = 128;  // runChild's status for a child a signal ende
 // The companion that a close had to stop, for the exit to say so.
 std::string stoppedAtClose;
 
-// Runs a companion and notes one that a signal ended once the run was
-// closing: the close stopped it. `atExit`: the game's own exit needs it,
-// and it runs even after a close.
-int runCompanion(const char* name, const std::string& commandLine, bool atExit = false) {
+// Runs a companion with its command tail (none when empty) and notes one
+// that a signal ended once the run was closing: the close stopped it.
+// `atExit`: the game's own exit needs it, and it runs even after a close.
+int runCompanion(const CompanionProgram& program, const std::string& tail = "", bool atExit = false) {
+  const std::string commandLine = tail.empty() ? std::string(program.command) : program.command + (" " + tail);
   const int status = atExit ? kx::runExitChild(commandLine) : kx::runChild(commandLine);
-  if (status > kSignalBase && kx::closeRequested()) stoppedAtClose = name;
+  if (status > kSignalBase && kx::closeRequested()) stoppedAtClose = program.name;
   return status;
 }
 
@@ -46,7 +47,7 @@ void checkDetailResult(int status) {
   kx::screen(1, 1);
   kx::cls();
   kx::locate(12, 2);
-  showFailure("kxdetail failed (" + childStatusText(status) + "): the game cannot start");
+  showFailure(std::string(kDetailProgram.name) + " failed (" + childStatusText(status) + "): the game cannot start");
   kx::endProgram(1);
 }
 
@@ -54,7 +55,7 @@ void checkDetailResult(int status) {
 // screen): no scenery can be drawn, so the game ends, with the session
 // saved once play has begun (before that nothing has changed).
 [[noreturn]] void sceneLoaderFailed(int status) {
-  showFailure("kxloader failed (" + childStatusText(status) + "): the game cannot go on");
+  showFailure(std::string(kLoaderProgram.name) + " failed (" + childStatusText(status) + "): the game cannot go on");
   if (!playing) kx::endProgram(1);
   exitStatus = 1;
   exitGame();
@@ -64,12 +65,12 @@ void checkDetailResult(int status) {
 // nothing the game can take: the player is told on the status line and the
 // game's own state stands. Status 1 is a companion's own end after it has
 // said why (a save that failed); a close ends companions on purpose.
-bool companionFailed(const char* name, int status, const char* consequence) {
+bool companionFailed(const CompanionProgram& program, int status, const char* consequence) {
   if (status == 0 || status == 1 || kx::closeRequested()) return false;
   // Short enough for the message area beside the score.
   const std::string how = status > kSignalBase ? "signal " + std::to_string(status - kSignalBase)
                                                : "status " + std::to_string(status);
-  g.statusText = std::string(name) + " failed (" + how + "): " + consequence;
+  g.statusText = std::string(program.name) + " failed (" + how + "): " + consequence;
   printStatus();
   return true;
 }
@@ -134,7 +135,7 @@ void restoreAfterChild() {
 
 void runPreGameCheck() {
   kx::screen(1, 1);
-  const int checked = runCompanion("kxdetail", "kxdetail.exe");
+  const int checked = runCompanion(kDetailProgram);
   if (kx::closeRequested()) leaveOnClose();
   checkDetailResult(checked);
   if (!markOnPage(1, kStartMark)) {
@@ -143,7 +144,7 @@ void runPreGameCheck() {
   }
 }
 
-int runCodec(int code, bool atExit) { return runCompanion("kxhelp", "KXHELP.EXE " + codecTail(code), atExit); }
+int runCodec(int code, bool atExit) { return runCompanion(kHelpProgram, codecTail(code), atExit); }
 
 void loadScene() {
   // One rewind at most: with the first pair missing too, the game goes on
@@ -160,10 +161,10 @@ void loadScene() {
     if constexpr (kLearn) {
       if (g.learnSceneBase != 0) n = g.learnSceneBase + g.set.scene_offset + 1;
     }
-    const int loaded = runCompanion("kxloader", "kxloader.exe @ " + kx::numToText(n));
+    const int loaded = runCompanion(kLoaderProgram, "@ " + kx::numToText(n));
     if (kx::closeRequested()) leaveOnClose();
     if (loaded != 0) sceneLoaderFailed(loaded);
-    // kept: a stop mark in the loader's cell ends the game; ours never leaves one
+    // kept (docs/KEPT.md): a stop mark in the loader's cell ends the game
     if (markOnPage(0, kSceneStopMark)) kx::endProgram();
     if (g.set.scene_offset <= 0) {
       kx::screen(0, 1);
@@ -184,7 +185,7 @@ void loadScene() {
     }
     kx::locate(1, 1);
     kx::print("  ");
-    kx::fillBox(2, 99, 472, 347, 2);
+    kx::fillBox(kViewLeft, kViewTop, kViewRight, kViewBottom, 2);
     restartBand();
     kx::screen(0, idx(g.afterLoadPage));
     applySeasonPalette();
@@ -206,10 +207,10 @@ void runMenu() {
   }
   bool wasPractice = g.set.tournament_mode == 0;
   frameChildCall();
-  const int ended = runCompanion("kxmenu", "KXMENU.EXE");
+  const int ended = runCompanion(kMenuProgram);
   const bool quit = markOnPage(1, kMenuQuitMark);
   restoreAfterChild();
-  const bool failed = companionFailed("kxmenu", ended, "settings kept");
+  const bool failed = companionFailed(kMenuProgram, ended, "settings kept");
   // Left with ESC: our own settings stand. Left by the world-file key (no
   // file and no mark) or with a damaged file: the same.
   if (!quit && !failed) readHandOff();
@@ -219,10 +220,10 @@ void runMenu() {
 
 void runHelp() {
   frameChildCall();
-  const int ended = runCompanion("kxhelp", "KXHELP.EXE");
+  const int ended = runCompanion(kHelpProgram);
   restoreAfterChild();
   g.showHelpPrompt = 0;
-  companionFailed("kxhelp", ended, "no help");
+  companionFailed(kHelpProgram, ended, "no help");
 }
 
 void rateWonGame() {
@@ -234,11 +235,11 @@ void rateWonGame() {
     return;
   }
   frameChildCall();
-  const int ended = runCompanion("kxmenu", "KXMENU.EXE");
+  const int ended = runCompanion(kMenuProgram);
   restoreAfterChild();
   // kxmenu always writes the file after rating; if it did not, the game
   // keeps its own settings.
-  if (!companionFailed("kxmenu", ended, "not rated")) readHandOff();
+  if (!companionFailed(kMenuProgram, ended, "not rated")) readHandOff();
   setRatingLessonGame(false);
   kx::deleteFile(kHandOffFile);
 }

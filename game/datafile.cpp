@@ -37,7 +37,7 @@ void readDataFile() {
   if (in.pastEnd()) kx::runtimeError(kErrPastEnd, "readDataFile");
   in.close();
   // The window copy must hold the whole 3-D view whatever the file says.
-  const float kWholeView = 471.0f * 249.0f;
+  const float kWholeView = (kViewRight - kViewLeft + 1) * (kViewBottom - kViewTop + 1);
   float capacity = std::fmin(std::fmax(g.imageBufferCapacity, kWholeView), 4.0f * kWholeView);
   g.windowBuffer.px.reserve(static_cast<size_t>(capacity));
 }

@@ -21,8 +21,8 @@ bool beforeFirstBowl() { return g.lastDelivered == 0; }
 
 }  // namespace
 
-// kept: the limit is tested before the step, so the aim can end one step
-// outside 64..116
+// kept (docs/KEPT.md): the limit is tested before the step, so the aim can
+// end one step outside 64..116
 void adjustAim(int direction) {
   float step = 0.8f * g.aimStep;
   if (direction < 0) {
@@ -63,8 +63,7 @@ void releaseBowl() {
 
   g.aimError = 0;
   g.weightError = 0;
-  // kept: the sign is drawn even when no error follows, so that every later
-  // draw comes in its usual order
+  // kept (docs/KEPT.md): the sign is drawn even when no error follows
   float sign = (100 * kx::rnd() <= 70) ? 1.0f : -1.0f;
 
   float accuracy = (g.pcShooting == 1) ? g.set.accuracy_pc : g.set.accuracy_player;
@@ -181,26 +180,29 @@ void changePcSpread(int direction) {
   drawSkillDial();
 }
 
+// A new end, in the order below: the random draws (jack length, mat, remark,
+// the bowls' resting headings, the grass) come from the one sequence in
+// this order, so one seed always plays the same ends.
 void startEnd() {
-  // 1. Double ends: the other side bowls first, from the other end.
+  // Double ends: the other side bowls first, from the other end.
   if (g.doubleEnd != 0 && g.playStarted != 0 && g.demoMode == 0) {
     g.redBowlsFirst = flip(g.redBowlsFirst);
     assignSides();
     g.playDirection = (g.playDirection == 1) ? -1.0f : 1.0f;
     loadScene();
   }
-  // 2. wind reversal and reset
+  // Wind reversal and reset
   windReversal();
-  // 3. Before the first key of a run the jack keeps its opening length.
+  // Before the first key of a run the jack keeps its opening length.
   if (g.showHelpPrompt == 0) g.jackStartY = kx::qint(34 * kx::rnd()) + 36;
-  // 4. the PC places the mat anew; demo mode puts it anywhere
+  // The PC places the mat anew; demo mode puts it anywhere
   g.pcMatPlaced = 0;
   if (g.demoMode == 1) g.matY = 326 - kx::qint(50 * kx::rnd());
-  // 5. sides, a new PC remark, a clean plan map
+  // Sides, a new PC remark, a clean plan map
   assignSides();
   g.pcRemarkIndex = kx::qint(40 * kx::rnd());
   kx::fillBox(475, 0, 640, 400, 3);
-  // 6. the jack at its start, drawn
+  // The jack at its start, drawn
   RinkObject& jack = g.objects[0];
   jack.x = g.jackStartX;
   jack.y = g.jackStartY;
@@ -208,10 +210,10 @@ void startEnd() {
   jack.drawnY = jack.prevDrawnY = jack.y;
   jack.live = 1;
   redrawMarkNow(0);
-  // 7. no bowl out yet
+  // No bowl out yet
   g.nextBowl = 1;
   g.lastDelivered = 0;
-  // 8. The bowls wait behind the mat in delivery order.
+  // The bowls wait behind the mat in delivery order.
   for (int b = 1; b <= 8; ++b) {
     RinkObject& o = g.objects[b];
     o.x = g.centreX - 45 + 10 * b;
@@ -229,20 +231,20 @@ void startEnd() {
     g.pairMemory[b] = 0;
     o.heading = kx::qint(360 * kx::rnd()) - 180;
   }
-  // 9. the plan map and the weight meter
+  // The plan map and the weight meter
   drawPlanStatic();
   drawWeightMeter();
-  // 10. The jack settles with one small roll, which also runs the head
+  // The jack settles with one small roll, which also runs the head
   // evaluation once for the new end.
   jack.speed = 0.5f;
   jack.launchSpeed = 0.5f;
-  // 11. every bowl drawn at rest
+  // Every bowl drawn at rest
   restAll();
   g.anyMoving = 0;
-  // 12. the draw order from scratch; object 9 is a far sentinel
-  for (int i = 0; i <= 9; ++i) g.drawOrder[i] = static_cast<float>(i);
-  g.objects[9].y = 500;
-  // 13. the end's counters and flags cleared
+  // The draw order from scratch, the far sentinel behind the farthest
+  for (int i = 0; i < static_cast<int>(g.drawOrder.size()); ++i) g.drawOrder[i] = static_cast<float>(i);
+  g.objects[kSentinelObject].y = 500;
+  // The end's counters and flags cleared
   g.deliveryHand = 0;
   g.idleSeconds = 0;
   g.passKey.clear();
@@ -255,7 +257,7 @@ void startEnd() {
   g.jackOut = 0;
   g.toucherCandidate = 0;
   g.weight = 45;
-  // 14. this end's grass
+  // This end's grass
   newGreenConditions();
 }
 

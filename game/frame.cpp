@@ -32,35 +32,35 @@ void placeRefreshWindow() {
     if (M < 50) minW = 2 * f.halfWidth * M;
   }
   float x1 = cx - f.halfWidth * M + 6 * g.playDirection;
-  if (x1 < 2) {
-    x1 = 2;
-  } else if (x1 > 472 - minW) {
-    x1 = 472 - minW;
+  if (x1 < kViewLeft) {
+    x1 = kViewLeft;
+  } else if (x1 > kViewRight - minW) {
+    x1 = kViewRight - minW;
   }
   float x2 = cx + f.halfWidth * M + 6 * g.playDirection;
-  if (x2 < minW + 2) {
-    x2 = minW + 2;
-  } else if (x2 > 472) {
-    x2 = 472;
+  if (x2 < minW + kViewLeft) {
+    x2 = minW + kViewLeft;
+  } else if (x2 > kViewRight) {
+    x2 = kViewRight;
   }
   float y1 = cy - f.up * M - 2.12f * L;
-  if (y1 < 99) {
-    y1 = 99;
-  } else if (y1 > 347 - minH) {
-    y1 = 347 - minH;
+  if (y1 < kViewTop) {
+    y1 = kViewTop;
+  } else if (y1 > kViewBottom - minH) {
+    y1 = kViewBottom - minH;
   }
   float y2 = cy + f.down * M;
-  if (y2 < minH + 99) {
-    y2 = minH + 99;
-  } else if (y2 > 347) {
-    y2 = 347;
+  if (y2 < minH + kViewTop) {
+    y2 = minH + kViewTop;
+  } else if (y2 > kViewBottom) {
+    y2 = kViewBottom;
   }
-  if (y1 < 99) y1 = 99;
+  if (y1 < kViewTop) y1 = kViewTop;
 
   // A lead off every scale (no number at all) refreshes the whole view
   // rather than an empty or inverted rectangle.
-  if (!(x1 >= 2 && x2 <= 472 && x1 <= x2 && y1 >= 99 && y2 <= 347 && y1 <= y2)) {
-    x1 = 2, y1 = 99, x2 = 472, y2 = 347;
+  if (!(x1 >= kViewLeft && x2 <= kViewRight && x1 <= x2 && y1 >= kViewTop && y2 <= kViewBottom && y1 <= y2)) {
+    x1 = kViewLeft, y1 = kViewTop, x2 = kViewRight, y2 = kViewBottom;
   }
   g.winX1 = x1, g.winY1 = y1, g.winX2 = x2, g.winY2 = y2;
 }
@@ -117,23 +117,23 @@ void renderFrame() {
   drawWeightMeter();
   g.meterRedraw = 0;
   if (g.speedReadoutAge < 8) printSpeedReadout();
-  if (g.viewMode != 0) kx::box(2, 99, 472, 347, 15);
+  if (g.viewMode != 0) kx::box(kViewLeft, kViewTop, kViewRight, kViewBottom, 15);
 
   kx::getBlock(g.winX1, g.winY1, g.winX2, g.winY2, g.windowBuffer);
   const bool band = g.followBowl == 0;
   if (band) {
     advanceBand();
-    kx::getBlock(2, g.redrawRow + 99, 472, g.redrawRow + 99 + bandHeight(), g.bandBuffer);
+    kx::getBlock(kViewLeft, g.redrawRow + kViewTop, kViewRight, g.redrawRow + kViewTop + bandHeight(), g.bandBuffer);
   }
 
   kx::screen(0, idx(g.visiblePage));
   kx::putBlock(g.winX1, g.winY1, g.windowBuffer, kx::Put::Pset);
-  if (band) kx::putBlock(2, g.redrawRow + 99, g.bandBuffer, kx::Put::Pset);
+  if (band) kx::putBlock(kViewLeft, g.redrawRow + kViewTop, g.bandBuffer, kx::Put::Pset);
   if (g.viewMode != 0) {
-    kx::box(2, 99, 472, 347, 15);
+    kx::box(kViewLeft, kViewTop, kViewRight, kViewBottom, 15);
   } else {
     // a zero-height box: wipes the bottom edge a zoom view's frame left behind
-    kx::box(2, 347, 472, 347, 2);
+    kx::box(kViewLeft, kViewBottom, kViewRight, kViewBottom, 2);
   }
 }
 

@@ -7,16 +7,16 @@
 #include "platform/platform.h"
 
 void newGreenConditions() {
-  // 1. Vary the random sequence from end to end by the clock.
+  // Vary the random sequence from end to end by the clock.
   if constexpr (!kLearn) {
     std::string t = kx::timeText();
     int digit = (t.size() >= 8 && t[7] >= '0' && t[7] <= '9') ? t[7] - '0' : 0;
     int n = 3 + digit;
     for (int i = 0; i < n; ++i) kx::rnd();
   }
-  // 2. the grass as set
+  // The grass as set
   g.grassSpeed = g.set.grass_speed;
-  // 3. 160 asks for random grass, but only on the occasions that allow it.
+  // 160 asks for random grass, but only on the occasions that allow it.
   if ((g.showHelpPrompt != 0 || g.newGrassDue != 0) && g.set.grass_speed == 160) {
     g.grassSpeed = kx::qint(60 * kx::rnd()) - 30 + 160;
     g.newGrassDue = 0;
@@ -26,21 +26,23 @@ void newGreenConditions() {
   }
 }
 
+// Once a second, in the order below: the wrap comes before the limit, and
+// the two random draws (drift, then speed) always in that order.
 void windTick() {
-  // 1. The drift wanders about 0 and is pulled back towards it.
+  // The drift wanders about 0 and is pulled back towards it.
   if (g.windDrift > 0) {
     g.windDrift = g.windDrift + kx::qint(20 * kx::rnd()) - 12;
   } else {
     g.windDrift = g.windDrift + kx::qint(20 * kx::rnd()) - 8;
   }
-  // 2. direction: the base plus the drift
+  // Direction: the base plus the drift
   g.set.wind_direction = g.windBase + g.windDrift;
-  // 3. the speed's random walk; never below 0.1 (kept: a limit above 6
-  // would freeze it; the editor's limit stops at 5.8)
+  // The speed's random walk; never below 0.1
+  // kept (docs/KEPT.md): a limit above 6 freezes it
   float old = g.set.wind_now;
   g.set.wind_now = g.set.wind_now + 0.1f * (kx::qint(10 * kx::rnd()) - 3);
   if (g.set.wind_limit > 6 || g.set.wind_now < 0.1f) g.set.wind_now = old;
-  // 4. the direction wraps at 0 and 359, its base with it
+  // The direction wraps at 0 and 359, its base with it
   if (g.set.wind_direction > 359) {
     g.set.wind_direction = 0;
     g.windBase = 0;
@@ -48,9 +50,9 @@ void windTick() {
     g.set.wind_direction = 359;
     g.windBase = 359;
   }
-  // 5. never above the limit
+  // Never above the limit
   if (g.set.wind_now > g.set.wind_limit) g.set.wind_now = g.set.wind_limit;
-  // 6. the wind and skill dials
+  // The wind and skill dials
   drawWindDial();
   drawSkillDial();
 }

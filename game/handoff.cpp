@@ -113,6 +113,7 @@ bool readHandOff() {
 }
 
 bool writeHandOff() {
+  // kept (docs/KEPT.md): the learning edition plays practice only
   if constexpr (kLearn) g.set.tournament_mode = 0;
   HandOffRecord h = g.set;
   if constexpr (kLearn) {

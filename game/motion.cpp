@@ -14,9 +14,11 @@ constexpr float kSubSteps = 16;
 constexpr float kStopSpeed = 0.1f;
 constexpr float kTiny = 0.00000001f;
 constexpr float kSoftStopSpeed = 60;
+// The grass factor of a launch weight w sits at entry kGrassFactorOffset + w.
+constexpr int kGrassFactorOffset = 10;
 
 float grassFactor(const RinkObject& o) {
-  int i = idx(kx::cint(10 + (o.launchSpeed + kTiny) / g.speedScale + kTiny));
+  int i = idx(kx::cint(kGrassFactorOffset + (o.launchSpeed + kTiny) / g.speedScale + kTiny));
   if (i < 0 || i >= static_cast<int>(g.grassFactorTable.size())) return 0;
   return g.grassFactorTable[i];
 }
@@ -48,17 +50,17 @@ void buildGrassFactorTable() {
   float f = 1;
   for (int i = 64; i >= 1; --i) {
     f = f + 0.0038f;
-    g.grassFactorTable[10 + i] = f;
+    g.grassFactorTable[kGrassFactorOffset + i] = f;
   }
   f = 1;
   for (int i = 64; i <= 101; ++i) {
     f = f + 0.0028f;
-    g.grassFactorTable[10 + i] = f;
+    g.grassFactorTable[kGrassFactorOffset + i] = f;
   }
   float a = 0;
   for (int i = 50; i <= 101; ++i) {
     a = a + g.grassRamp;
-    g.grassFactorTable[10 + i] = g.grassFactorTable[10 + i] + a;
+    g.grassFactorTable[kGrassFactorOffset + i] = g.grassFactorTable[kGrassFactorOffset + i] + a;
   }
   // The bias strengths are start-up tables too.
   g.biasStrength = {0.59f * g.biasBase, 0.5f * g.biasBase, 0.43f * g.biasBase, 0.35f * g.biasBase};
@@ -66,44 +68,47 @@ void buildGrassFactorTable() {
 
 void reorderDraw(int o) {
   int k = -1;
-  for (int i = 0; i <= 8; ++i) {
+  for (int i = 0; i <= kFarthestEntry; ++i) {
     if (idx(g.drawOrder[i]) == o) {
       k = i;
       break;
     }
   }
-  if (k < 0 || k == 8) return;
+  if (k < 0 || k == kFarthestEntry) return;
   const RinkObject& self = g.objects[o];
   if (!(g.objects[idx(g.drawOrder[k + 1])].y > self.y && self.y < g.matY + 5)) return;
   const int n = static_cast<int>(g.drawOrder.size());
-  for (int i = k; i <= 9; ++i) g.drawOrder[i] = (i + 1 < n) ? g.drawOrder[i + 1] : 0;
-  g.drawOrder[8] = static_cast<float>(o);
+  for (int i = k; i < n; ++i) g.drawOrder[i] = (i + 1 < n) ? g.drawOrder[i + 1] : 0;
+  g.drawOrder[kFarthestEntry] = static_cast<float>(o);
 }
 
+// One object's step, in the order below: the sub-steps (each with its
+// collision test) before the wind and the bias turn, the deceleration after
+// the stop tests, the boundary tests last.
 void motionStep(int o) {
   RinkObject& obj = g.objects[o];
-  // 1. keep the draw order by depth
+  // Keep the draw order by depth
   reorderDraw(o);
-  // 2. nothing more for an object at rest
+  // Nothing more for an object at rest
   if (g.anyMoving == 0 || obj.speed < kTiny) return;
-  // 3. a bowl slower than the stop speed stops, and the pass goes on
+  // A bowl slower than the stop speed stops, and the pass goes on
   if (obj.speed > 0 && obj.speed < kStopSpeed) stopObject(o);
-  // 4. sixteen sub-steps, until a collision ends them
+  // Sixteen sub-steps, until a collision ends them
   g.substepOn = 1;
   for (int i = 0; i < 16; ++i) {
     if (g.substepOn != 0) subStep(o);
   }
-  // 5. the grass factor of the launch weight
+  // The grass factor of the launch weight
   float gf = grassFactor(obj);
-  // 6. The wind pushes without moving the reference position.
+  // The wind pushes without moving the reference position.
   float k = 2 * (obj.speed + 0.0001f) / 300;
   obj.x = obj.x + k * 0.054f * g.set.wind_now * cosDeg(g.set.wind_direction + 180);
   obj.y = obj.y + k * 0.014f * g.set.wind_now * cosDeg(g.set.wind_direction + 270);
-  // 7. the speed ratio, 0..30 of the launch speed
-  float q = kx::cint((obj.speed + kTiny) / (obj.launchSpeed + kTiny) * 30);
+  // The speed ratio, 0..30 of the launch speed
+  float q = kx::cint((obj.speed + kTiny) / (obj.launchSpeed + kTiny) * kBiasCurveTop);
   if (q < 0) q = 0;
-  if (q > 30) q = 30;
-  // 8. the bias turn, from the bias curve at that ratio
+  if (q > kBiasCurveTop) q = kBiasCurveTop;
+  // The bias turn, from the bias curve at that ratio
   int side = idx(obj.colour);
   float cls = (side >= 0 && side < static_cast<int>(g.biasClassOfSide.size())) ? g.biasClassOfSide[side] : 0;
   int ci = idx(cls);
@@ -111,11 +116,11 @@ void motionStep(int o) {
   float curl = 0.9f * obj.biasHand * std::fabs(strength * gf * g.rinkTable[idx(q)]);
   obj.prevHeading = obj.heading;
   obj.heading = obj.heading - obj.biased * curl;
-  // 9. stop once the speed ratio reaches 0
+  // Stop once the speed ratio reaches 0
   if (q == 0) stopObject(o);
-  // 10. slow down by the grass, or by the fixed rate for PC and demo bowls
+  // Slow down by the grass, or by the fixed rate for PC and demo bowls
   obj.speed = obj.speed - deceleration(o);
-  // 11. off the playing area, or into the ditch
+  // Off the playing area, or into the ditch
   boundaryTests(o);
 }
 
@@ -158,8 +163,7 @@ void stopObject(int o) {
 
 void normaliseHeading(int o) {
   RinkObject& obj = g.objects[o];
-  // kept: one correction at most, so 725 becomes 365; the cosines take any
-  // angle, and no rule compares a heading with 360
+  // kept (docs/KEPT.md): one correction at most, so 725 becomes 365
   if (obj.heading > 360) {
     obj.heading = obj.heading - 360;
   } else if (obj.heading < 0) {

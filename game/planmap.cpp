@@ -120,7 +120,7 @@ void drawMatMark() {
   if (side < 0 || side >= static_cast<int>(g.biasClassOfSide.size())) side = 0;
   // a class from a damaged settings file still picks one of the four colours
   const int biasClass = std::clamp(idx(g.biasClassOfSide[side]), 0, 3);
-  const int colour = idx(g.rinkTable[50 + biasClass]);
+  const int colour = idx(g.rinkTable[kMatColourEntry + biasClass]);
   kx::circle(g.centreX, g.matY - 3, 3, colour, 9);
   kx::circle(g.centreX, g.matY - 3, 4, colour);
 }

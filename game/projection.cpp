@@ -2,7 +2,7 @@
 //
 // Not a central projection: depth is a quadratic in y, widths grow linearly
 // with y, and object sizes are linear in y. Four numbers per view come from
-// the data file (rinkTable 31.., 35.., 39.., 43..), the rest are fixed here.
+// the data file (rinkTable from kSizeOffsetEntry on), the rest are fixed here.
 #include <cmath>
 
 #include "game/game.h"
@@ -20,10 +20,10 @@ int viewIndex() {
 
 Projected project(const RinkObject& o) {
   const int v = viewIndex();
-  const float sizeOffset = g.rinkTable[31 + v];
-  const float sizeDivisor = g.rinkTable[35 + v];
-  const float heightStretch = g.rinkTable[39 + v];
-  const float heightShift = g.rinkTable[43 + v];
+  const float sizeOffset = g.rinkTable[kSizeOffsetEntry + v];
+  const float sizeDivisor = g.rinkTable[kSizeDivisorEntry + v];
+  const float heightStretch = g.rinkTable[kHeightStretchEntry + v];
+  const float heightShift = g.rinkTable[kHeightShiftEntry + v];
   const float lateralFactor = 2.6f * g.viewMode + 2.3f;
   Projected p;
   p.depthScale = (sizeOffset + o.y) / sizeDivisor;

@@ -33,12 +33,12 @@ void captureScene(bool firstLoad) {
     return;
   }
   g.backdropColour = static_cast<float>(kx::point(77, 102));
-  kx::getBlock(2, 104, 472, 131, g.bankStrip);
-  kx::getBlock(2, 99, 472, 104, g.edgeStrip);
+  kx::getBlock(kViewLeft, 104, kViewRight, 131, g.bankStrip);
+  kx::getBlock(kViewLeft, kViewTop, kViewRight, 104, g.edgeStrip);
 }
 
 void drawBackground() {
-  kx::fillBox(2, 91, 472, 350, 2);
+  kx::fillBox(kViewLeft, 91, kViewRight, 350, 2);
   g.edgeRestorePending = 1;
   g.guideY = 2;
   kx::color(8);
@@ -52,7 +52,7 @@ void drawBackground() {
 
 void drawBackgroundViews() {
   if (g.viewMode != 0) {
-    kx::fillBox(2, 100, 472, 346, 2);
+    kx::fillBox(kViewLeft, kViewTop + 1, kViewRight, kViewBottom - 1, 2);
     g.guideY = 43;
     printZoomLabel();
   }
@@ -62,17 +62,17 @@ void drawBackgroundViews() {
     kx::line(X, S + 139, X, S + 207, 7);
     kx::line(X - 4, S + 207, X + 4, S + 207, 7);
     kx::line(X - 3, S + 139, X + 3, S + 139, 7);
-    kx::fillBox(0, 0, 472, S + 97, idx(g.backdropColour));
-    kx::fillBox(0, S + 91, 472, S + 97, 3);
-    kx::fillBox(0, S + 97, 472, S + 98, 13);
+    kx::fillBox(0, 0, kViewRight, S + 97, idx(g.backdropColour));
+    kx::fillBox(0, S + 91, kViewRight, S + 97, 3);
+    kx::fillBox(0, S + 97, kViewRight, S + 98, 13);
   }
   if (g.viewMode == 1) {
     kx::line(237, 129, 237, 156, 7);
     kx::line(234, 156, 240, 156, 7);
     kx::line(235, 129, 239, 129, 7);
-    kx::fillBox(2, 100, 472, 106, idx(g.backdropColour));
-    kx::line(2, 107, 472, 107, 3);
-    kx::line(2, 108, 472, 108, 13);
+    kx::fillBox(kViewLeft, 100, kViewRight, 106, idx(g.backdropColour));
+    kx::line(kViewLeft, 107, kViewRight, 107, 3);
+    kx::line(kViewLeft, 108, kViewRight, 108, 13);
   }
   drawAimGuide();
 }
@@ -84,7 +84,7 @@ void drawAimGuide() {
                   (6 * std::cos(k * 1.3f * aim) + 60 * ((190 * aim + 600) / 900) - 46.1f);
   const float C = 237, O = g.guideOffset, Y = g.guideY;
   const int A = 10 + idx(g.shotType);
-  // kept: the left mark sits one pixel further right than a mirror image
+  // kept (docs/KEPT.md): the left mark one pixel right of a mirror image
   kx::line(C - O + 1, Y + 62, C - O - 7, Y + 62, A);
   kx::line(C - O - 5, Y + 59, C - O + 1, Y + 62, A);
   kx::line(C + O, Y + 62, C + O + 7, Y + 62, A);

@@ -23,7 +23,7 @@ float other(float side) {
 
 float advance(float counter) {
   int i = idx(counter);
-  // kept: the table stops at its last entry (10), so a counter never leaves it
+  // kept (docs/KEPT.md): a counter stops at the table's last entry (10)
   if (i < 0) i = 0;
   if (i >= static_cast<int>(g.stepTable.size())) i = static_cast<int>(g.stepTable.size()) - 1;
   return g.stepTable[i];

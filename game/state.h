@@ -13,37 +13,52 @@
 #include "contract/contract.h"
 #include "platform/platform.h"
 
+// ------------------------------------------------------ rink and view geometry
+// The rink's centre line, in plan units (x across the rink).
+inline constexpr float kCentreLineX = 560;
+// The 3-D view's area on the screen, corners included: (2,99)-(472,347).
+inline constexpr int kViewLeft = 2;
+inline constexpr int kViewTop = 99;
+inline constexpr int kViewRight = 472;
+inline constexpr int kViewBottom = 347;
+
+// ------------------------------------------------------------- table entries
+// drawOrder: the object in kFarthestEntry is drawn first, entry 0 last; the
+// sentinel stays in the entry after it.
+inline constexpr int kFarthestEntry = 8;
+// rinkTable, from entry 0: the bias curve by speed ratio (0 nearly stopped,
+// kBiasCurveTop full speed), then one entry per view (0..3) of each
+// projection constant, then the mat colour of each bias class (0..3).
+inline constexpr int kBiasCurveTop = 30;
+inline constexpr int kSizeOffsetEntry = 31;
+inline constexpr int kSizeDivisorEntry = 35;
+inline constexpr int kHeightStretchEntry = 39;
+inline constexpr int kHeightShiftEntry = 43;
+inline constexpr int kMatColourEntry = 50;
+
 // ------------------------------------------------------------- rink objects
 // Index 0 the jack, 1..8 the bowls of an end in delivery order, 9 a far
-// sentinel (y 500, never moved or drawn), 10..14 unused. 32 numbered fields;
-// the unnamed ones hold nothing any rule depends on.
+// sentinel (y 500, never moved or drawn), 10..14 unused.
 struct RinkObject {
-  float biased = 0;       //  0  1 bowl, 0 jack: multiplies the bias curl
-  float f1 = 0;           //  1
-  float colour = 0;       //  2  side 1 or 4; 15 for the jack
-  float launchSpeed = 0;  //  3  speed at release (300 after a collision); -50 waiting
-  float biasHand = 0;     //  4  +1 forehand, -1 backhand
-  float f5 = 0;           //  5
-  float speed = 0;        //  6  -50 waiting / at rest, 0 stopped, moving while > 0.1
-  float f7 = 0;           //  7
-  float x = 0;            //  8  plan units, centre line 560
-  float y = 0;            //  9  grows towards the mat; ditch below 13
-  float heading = 0;      // 10  degrees, 90 straight up the rink
-  float prevHeading = 0;  // 11  heading before the last motion step
-  float f12 = 0;          // 12
-  float counted = 0;      // 13  1 while the bowl counts as a shot
-  float f14 = 0, f15 = 0, f16 = 0;
-  float toucher = 0;      // 17  touched the jack during its own delivery
-  float drawnX = 0;       // 18  where the plan mark was last drawn
-  float drawnY = 0;       // 19
-  float f20 = 0, f21 = 0, f22 = 0, f23 = 0, f24 = 0, f25 = 0;
-  float live = 0;         // 26  1 in play, -1 waiting, 0 dead
-  float f27 = 0;          // 27
-  float prevDrawnX = 0;   // 28  drawn position before drawnX, drawnY
-  float prevDrawnY = 0;   // 29
-  float f30 = 0, f31 = 0;
+  float biased = 0;       // 1 bowl, 0 jack: multiplies the bias curl
+  float colour = 0;       // side 1 or 4; 15 for the jack
+  float launchSpeed = 0;  // speed at release (300 after a collision); -50 waiting
+  float biasHand = 0;     // +1 forehand, -1 backhand
+  float speed = 0;        // -50 waiting / at rest, 0 stopped, moving while > 0.1
+  float x = 0;            // plan units, centre line kCentreLineX
+  float y = 0;            // grows towards the mat; ditch below 13
+  float heading = 0;      // degrees, 90 straight up the rink
+  float prevHeading = 0;  // heading before the last motion step
+  float counted = 0;      // 1 while the bowl counts as a shot
+  float toucher = 0;      // touched the jack during its own delivery
+  float drawnX = 0;       // where the plan mark was last drawn
+  float drawnY = 0;
+  float live = 0;         // 1 in play, -1 waiting, 0 dead
+  float prevDrawnX = 0;   // drawn position before drawnX, drawnY
+  float prevDrawnY = 0;
 };
-static_assert(sizeof(RinkObject) == 32 * sizeof(float));
+// The far sentinel's row: it closes the draw order behind the farthest object.
+inline constexpr int kSentinelObject = 9;
 
 struct GameState {
   // ---- fixed tables of the conventions: toggles, sides, tick counters
@@ -52,13 +67,13 @@ struct GameState {
   std::array<float, 11> stepTable{};               // from KXBOWLS.INI
 
   // ---- rink frame and objects
-  float centreX = 560;
+  float centreX = kCentreLineX;
   float matY = 318;
-  float jackStartX = 560;
+  float jackStartX = kCentreLineX;
   float jackStartY = 52;
   std::array<RinkObject, 15> objects{};
   std::array<float, 11> pairMemory{};  // 2 + index of the last object hit, 0 none
-  std::array<float, 10> drawOrder{};   // entry 8 drawn first (farthest)
+  std::array<float, 10> drawOrder{};   // kFarthestEntry drawn first, entry 0 last
 
   // ---- settings block (hand-off record; the game uses the names directly)
   HandOffRecord set;
@@ -157,8 +172,8 @@ struct GameState {
   float imageBufferCapacity = 0;
   std::array<std::string, 26> fmEffects;
   std::array<std::string, 9> fmRegisterLists;
-  std::array<float, 53> ringAspectTable{};
-  std::array<float, 54> rinkTable{};
+  std::array<float, 53> ringAspectTable{};  // by heading: entry 1 + heading / 7.5
+  std::array<float, 54> rinkTable{};        // parts begin at the k...Entry constants
   float stepDivisor = 1;
   float biasBase = 1;
   float grassRamp = 0;
@@ -196,7 +211,7 @@ struct GameState {
   float windowShape = 0;
   float windowLeadY = 850;
   float windowCX = 237, windowCY = 200, windowL = 0;
-  float winX1 = 2, winY1 = 99, winX2 = 472, winY2 = 347;
+  float winX1 = kViewLeft, winY1 = kViewTop, winX2 = kViewRight, winY2 = kViewBottom;
   float redrawRow = 5000;
   float graphicsDrawWorking = 19;  // the renderer's copy of graphics_draw
   float speedReadoutAge = 8;

@@ -27,8 +27,7 @@ void printAt(int row, int col, int colour, const std::string& text) {
 // The game is won: hand a win against the PC to kxmenu once, then say so.
 void gameCompleteStep() {
   rateWonGame();
-  // kept: "compleate" is the learning edition's own spelling, as its
-  // players have always seen it
+  // kept (docs/KEPT.md): "compleate" is the learning edition's own spelling
   g.statusText =
       g.winnerText + (kLearn ? " Game compleate, (R)esetGame? " : " Game complete, (R)esetGame. ");
   printStatus();

@@ -107,8 +107,8 @@ void drawStatus() {
 // The top of the screen, drawn before the key acts: the automatic speed
 // set, the ratings, the rows and the help line of the selected row.
 void drawTop() {
-  if (menu.table[5].value != menu.autoSpeedSeen) {
-    menu.autoSpeedSeen = menu.table[5].value;
+  if (menu.table[kAutoSpeedRow].value != menu.autoSpeedSeen) {
+    menu.autoSpeedSeen = menu.table[kAutoSpeedRow].value;
     autoSpeedSet(menu.table, menu.rec);
   }
   recomputeRating();
@@ -269,9 +269,9 @@ void numberEntry() {
     }
     break;
   }
-  menu.modeInForce = menu.table[17].value;
+  menu.modeInForce = menu.table[kTournamentRow].value;
   menu.rec.result_pending = 0;
-  if (menu.table[17].value != menu.modeAtStart) {
+  if (menu.table[kTournamentRow].value != menu.modeAtStart) {
     menu.rec.score_side1 = 0;
     menu.rec.score_side4 = 0;
   }

@@ -60,6 +60,13 @@ bool maySave(const std::string& file);
 // ------------------------------------------------------- the settings table
 constexpr int kRows = 18;
 constexpr int kNoMarker = 255;  // no marker, no lock
+// The rows the editor's own rules read (the table lists them all in order).
+constexpr int kDelayRow = 2;
+constexpr int kGraphicsMemoryRow = 3;
+constexpr int kGraphicsDrawRow = 4;
+constexpr int kAutoSpeedRow = 5;
+constexpr int kEndScoreRow = 6;
+constexpr int kTournamentRow = 17;
 struct SettingRow {
   int kind = 0;         // 1 numeric, 4 action row
   std::string label;    // code page 437
@@ -75,10 +82,11 @@ using SettingsTable = std::array<SettingRow, kRows + 1>;  // rows 1..18
 SettingsTable makeSettingsTable();  // labels, ranges, markers, help lines
 void loadTable(SettingsTable& t, const HandOffRecord& r);
 // The record as kxmenu writes it back: the rows into their fields,
-// field 30 = 0, field 33 = the displayed tournament best.
+// result_pending = 0, tournament_best = the displayed tournament best.
 HandOffRecord recordToWrite(const SettingsTable& t, const HandOffRecord& r,
                             float displayedBest);
-// Row 5 derives rows 2, 3 and 4 (and clears speed_aux).
+// The automatic speed row derives the delay, memory and draw rows (and
+// clears speed_aux).
 void autoSpeedSet(SettingsTable& t, HandOffRecord& r);
 bool rowLocked(const SettingsTable& t, int row, float modeInForce);
 // The value an entry line gives: `old` for an empty line, else its number.
@@ -128,12 +136,12 @@ struct MenuState {
   std::string playerName;
   std::string playerCountry;
 
-  int selected = 5;
+  int selected = kAutoSpeedRow;  // the editor opens on the automatic speed row
   float autoSpeedSeen = 0;    // row 5 as last seen
-  float modeAtStart = 0;      // field 28 as read
+  float modeAtStart = 0;      // tournament_mode as read
   float modeInForce = 0;      // row 17 after the last accepted entry
-  float displayedBest = 0;    // "MYRATING:", written back as field 33
-  float tournamentBest = 0;   // field 33 as read, raised by a better rating
+  float displayedBest = 0;    // "MYRATING:", written back as tournament_best
+  float tournamentBest = 0;   // tournament_best as read, raised by a better rating
   bool printoutSaved = false;
 
   float level = 0;

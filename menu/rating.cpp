@@ -48,7 +48,7 @@ float winBonus(const HandOffRecord& r) {
 float possibleRating(const SettingsTable& t, float level, float settings,
                      float bonus, float resultPending) {
   float a = 100;
-  if (t[6].value == 21) a = settings + level + bonus;
+  if (t[kEndScoreRow].value == 21) a = settings + level + bonus;
   const double b = resultPending == 0 ? 5.51110132 * 23 : 0;
   return static_cast<float>(a + b);
 }

@@ -118,28 +118,28 @@ HandOffRecord recordToWrite(const SettingsTable& t, const HandOffRecord& rec,
 }
 
 void autoSpeedSet(SettingsTable& t, HandOffRecord& rec) {
-  const float s = t[5].value;
+  const float s = t[kAutoSpeedRow].value;
   rec.speed_aux = 0;
-  t[2].value = 0;
+  t[kDelayRow].value = 0;
   if (s == 0) {
-    t[3].value = 5;
-    t[4].value = 2;
+    t[kGraphicsMemoryRow].value = 5;
+    t[kGraphicsDrawRow].value = 2;
     return;
   }
-  t[3].value = 2 + 3 * s;
-  t[4].value = 19;
-  if (t[3].value < 8) t[3].value = 5;
-  if (s < 7) t[4].value = 3 * s;
-  if (s < 2) t[4].value = 4;
+  t[kGraphicsMemoryRow].value = 2 + 3 * s;
+  t[kGraphicsDrawRow].value = 19;
+  if (t[kGraphicsMemoryRow].value < 8) t[kGraphicsMemoryRow].value = 5;
+  if (s < 7) t[kGraphicsDrawRow].value = 3 * s;
+  if (s < 2) t[kGraphicsDrawRow].value = 4;
   if (s < 32) return;
   // beyond 32 the graphics are at their best and only the delay grows
-  t[3].value = 124;
-  t[4].value = 19;
+  t[kGraphicsMemoryRow].value = 124;
+  t[kGraphicsDrawRow].value = 19;
   if (s > 33) {
     float d = 5 * (s - 33);
-    t[2].value = d * d;
+    t[kDelayRow].value = d * d;
   } else {
-    t[2].value = 0;
+    t[kDelayRow].value = 0;
   }
 }
 
