@@ -111,12 +111,7 @@ void leaveOnClose() {
 
 void showFailure(const std::string& text) {
   std::fprintf(stderr, "%s\n", text.c_str());
-  kx::screen(kx::visiblePage(), kx::visiblePage());
-  kx::palette(0, 0);
-  kx::palette(15, 63);
-  kx::color(15);
-  if (kx::cursorCol() != 1) kx::printLine();
-  kx::print(text);
+  kx::showPlainly(text);
   for (int frame = 0; frame < 10 * kx::kFramesPerSecond; ++frame) {
     if (kx::closeRequested() || !kx::inkey().empty()) break;
     kx::waitFrame();
