@@ -16,10 +16,9 @@ void newGreenConditions() {
   }
   // 2. the grass as set
   g.grassSpeed = g.set.grass_speed;
-  // 3. 160 asks for random grass, but only on the occasions that allow it.
-  if ((g.showHelpPrompt != 0 || g.newGrassDue != 0) && g.set.grass_speed == 160) {
+  // 3. 160 asks for random grass: a new speed at every end.
+  if (g.set.grass_speed == 160) {
     g.grassSpeed = kx::qint(60 * kx::rnd()) - 30 + 160;
-    g.newGrassDue = 0;
     g.lastWeight = 46;
     kx::locate(24, 3);
     kx::print(" NEW GRASS CONDITIONS ");

@@ -148,7 +148,6 @@ struct GameState {
 
   // ---- green conditions
   float grassSpeed = 160;
-  float newGrassDue = 0;
   float windBase = 150;
   float windDrift = 0;
   std::array<float, 256> grassFactorTable{};
