@@ -185,6 +185,7 @@ void loadScene() {
     kx::locate(1, 1);
     kx::print("  ");
     kx::fillBox(2, 99, 472, 347, 2);
+    drawWeightMeter();  // at once: the frame's copies would bring it back a band at a time
     restartBand();
     kx::screen(0, idx(g.afterLoadPage));
     applySeasonPalette();

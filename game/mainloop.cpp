@@ -390,6 +390,7 @@ void secondTick() {
   if (g.set.delay_loops < 0) g.set.delay_loops = 0;
   g.speedReadoutAge = advance(g.speedReadoutAge);
   if (g.aimShowSeconds > 0) g.aimShowSeconds -= 1;
+  if (g.grassNoticeSeconds > 0) g.grassNoticeSeconds -= 1;
   shotLabelTick();
 }
 

@@ -179,6 +179,7 @@ struct GameState {
   std::string statusText;
   float statusColour = 15;
   float aimShowSeconds = 0;
+  float grassNoticeSeconds = 0;  // the frame keeps the new-grass notice up while > 0
   std::string shownMessage;     // the message on row 1; empty under the score line
   float shownColour = 15;
   float shotLabelSeconds = 0;   // the shot-type label stands alone on row 1
