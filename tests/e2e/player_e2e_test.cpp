@@ -78,6 +78,23 @@ TEST(Delivery, HoldingTheKeyBuildsWeightAndOnlyANewPressLetsTheBowlGo) {
   }
 }
 
+// While a bowl runs the line shows the score, the eighth bowl's too: no
+// turn message is left standing from before it.
+TEST(Status, EveryRunningBowlShowsTheScoreLine) {
+  Session run("eighth");
+  ASSERT_EQ(run.play("kxbowls", kStart + "key '\nwait 10\n" + bowlsByHand(6, "Player-1, Your turn") +
+                                    "wait 10\n" + kBowl + "snap seventh\nwaitfor Player-2, Your turn\n" +
+                                    "wait 10\n" + kBowl + "snap eighth\nwaitfor Calculating\n"),
+            0)
+      << run.stderrText();
+  for (const char* snap : {"seventh", "eighth"}) {
+    SCOPED_TRACE(snap);
+    const std::string line = run.snap(snap).row(1);
+    EXPECT_NE(line.find("Total"), std::string::npos) << line;
+    EXPECT_EQ(line.find("Your turn"), std::string::npos) << line;
+  }
+}
+
 // " NEW GRASS CONDITIONS " at row 24 from column 3: its cells are painted
 // whole, the glyphs in attribute 15 on 0, where the green would be.
 bool grassNoticeShown(const Pixels& px) {
