@@ -181,6 +181,7 @@ void loadScene() {
     kx::locate(1, 1);
     kx::print("  ");
     kx::fillBox(kViewLeft, kViewTop, kViewRight, kViewBottom, 2);
+    drawWeightMeter();  // at once: the frame's copies would bring it back a band at a time
     restartBand();
     kx::screen(0, idx(g.afterLoadPage));
     applySeasonPalette();

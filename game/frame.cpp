@@ -117,6 +117,8 @@ void renderFrame() {
   drawWeightMeter();
   g.meterRedraw = 0;
   if (g.speedReadoutAge < 8) printSpeedReadout();
+  // the view is redrawn whole: the notice goes onto every work page too
+  if (g.grassNoticeSeconds > 0) printGrassNotice();
   if (g.viewMode != 0) kx::box(kViewLeft, kViewTop, kViewRight, kViewBottom, 15);
 
   kx::getBlock(g.winX1, g.winY1, g.winX2, g.winY2, g.windowBuffer);

@@ -122,6 +122,7 @@ void pcAim();
 
 // ------------------------------------------------ green.cpp
 void newGreenConditions();
+void printGrassNotice();         // " NEW GRASS CONDITIONS " on the active page
 void windTick();
 void windReversal();             // at a new end
 void newWindDirection();         // "w"

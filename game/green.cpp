@@ -6,6 +6,20 @@
 #include "platform/numform.h"
 #include "platform/platform.h"
 
+namespace {
+
+// Clock ticks the notice stays up: two to three seconds, as the first tick
+// comes at any point of a second.
+constexpr float kGrassNoticeTicks = 3;
+
+}  // namespace
+
+void printGrassNotice() {
+  kx::color(15);
+  kx::locate(24, 3);
+  kx::print(" NEW GRASS CONDITIONS ");
+}
+
 void newGreenConditions() {
   // Vary the random sequence from end to end by the clock.
   if constexpr (!kLearn) {
@@ -16,13 +30,11 @@ void newGreenConditions() {
   }
   // The grass as set
   g.grassSpeed = g.set.grass_speed;
-  // 160 asks for random grass, but only on the occasions that allow it.
-  if ((g.showHelpPrompt != 0 || g.newGrassDue != 0) && g.set.grass_speed == 160) {
+  // 160 asks for random grass: a new speed at every end.
+  if (g.set.grass_speed == 160) {
     g.grassSpeed = kx::qint(60 * kx::rnd()) - 30 + 160;
-    g.newGrassDue = 0;
-    g.lastWeight = 46;
-    kx::locate(24, 3);
-    kx::print(" NEW GRASS CONDITIONS ");
+    g.grassNoticeSeconds = kGrassNoticeTicks;
+    printGrassNotice();
   }
 }
 

@@ -256,10 +256,7 @@ void keyCommands() {
     g.aimShowSeconds = 5;
     showStatus();
   }
-  if (k == "r") {
-    g.newGrassDue = 1;
-    resetGame();
-  }
+  if (k == "r") resetGame();
   if (k.size() == 1 && k[0] >= '1' && k[0] <= '4') selectView(k[0] - '0');
   if (k == "a") g.colouredBowls = flip(g.colouredBowls);
   if (k == "~" && accuracyToggleOn()) g.visiblePage = flip(g.visiblePage);
@@ -291,7 +288,6 @@ void keyCommands() {
       beginEnd();
     } else {
       g.set.scene_offset += 2;
-      g.newGrassDue = 1;
       loadScene();
       newGreenConditions();
       g.visiblePage = 0;
@@ -394,6 +390,7 @@ void secondTick() {
   if (g.set.delay_loops < 0) g.set.delay_loops = 0;
   g.speedReadoutAge = advance(g.speedReadoutAge);
   if (g.aimShowSeconds > 0) g.aimShowSeconds -= 1;
+  if (g.grassNoticeSeconds > 0) g.grassNoticeSeconds -= 1;
   shotLabelTick();
 }
 

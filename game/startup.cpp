@@ -113,7 +113,6 @@ void setUpStartValues() {
   g.aimShowSeconds = d.aimShowSeconds;
   g.windBase = d.windBase;
   g.windDrift = d.windDrift;
-  g.newGrassDue = d.newGrassDue;
   g.viewMode = d.viewMode;
   g.followBowl = d.followBowl;
   g.zoomRecentre = d.zoomRecentre;

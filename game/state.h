@@ -163,7 +163,6 @@ struct GameState {
 
   // ---- green conditions
   float grassSpeed = 160;
-  float newGrassDue = 0;
   float windBase = 150;
   float windDrift = 0;
   std::array<float, 256> grassFactorTable{};
@@ -195,6 +194,7 @@ struct GameState {
   std::string statusText;
   float statusColour = 15;
   float aimShowSeconds = 0;
+  float grassNoticeSeconds = 0;  // the frame keeps the new-grass notice up while > 0
   std::string shownMessage;     // the message on row 1; empty under the score line
   float shownColour = 15;
   float shotLabelSeconds = 0;   // the shot-type label stands alone on row 1

@@ -39,7 +39,8 @@ void gameCompleteStep() {
 
 void showStatus() {
   const int nb = idx(g.nextBowl);
-  if ((g.aimShowSeconds > 0 || g.anyMoving == 1) && g.nextBowl <= 8 && g.endOver == 0) {
+  // a running bowl shows the score line, the last one of the end too
+  if (((g.aimShowSeconds > 0 && g.nextBowl <= 8) || g.anyMoving == 1) && g.endOver == 0) {
     showScoreLine();
     return;
   }

@@ -241,7 +241,8 @@ void numberEntry() {
   SettingRow& row = menu.table[menu.selected];
   for (;;) {
     kx::locate(21, 2);
-    kx::print(std::string(50, ' ') + "|-- Stop");
+    // the rest of the row too: the status text there would run on from the mark
+    kx::print(std::string(50, ' ') + "|-- Stop" + std::string(20, ' '));
     kx::printLine();
     kx::color(15);
     kx::locate(menu.selected + 3, 63);

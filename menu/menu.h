@@ -150,6 +150,7 @@ struct MenuState {
   float possible = 0;
   float practiceRating = 0;   // set only when a result is pending
   float newRating = 0;
+  bool ratedNow = false;  // a tournament win was rated in this visit
 
   WorldList world{};
   int currentPosition = 20;

@@ -105,7 +105,8 @@ void drawRankingScreen() {
   printAt(4, 9, 8, "Top 9 Players");
   printAt(4, 51, 8, "Country");
   printAt(4, 71, 8, "Rating");
-  printAt(20, 4, 8, "To achieve a Rating, play and complete a tournament game. ");
+  // the way to a rating, unless one was just achieved
+  if (!menu.ratedNow) printAt(20, 4, 8, "To achieve a Rating, play and complete a tournament game. ");
   printAt(21, 4, 8, "In the main menu press [T] for more information... ");
   if (menu.practiceRating > 0 && menu.practiceRating > menu.rec.practice_best)
     menu.rec.practice_best = kx::qint(menu.practiceRating);

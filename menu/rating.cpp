@@ -69,6 +69,7 @@ void ratePendingResult() {
   if (r.tournament_mode != 0 && computerScore(r) < ownScore(r) && r.vs_pc == 1) {
     menu.newRating = sum;
     menu.practiceRating = 0;
+    menu.ratedNow = true;
   }
   if (r.tournament_mode != 0 && menu.newRating > menu.displayedBest)
     menu.displayedBest = menu.newRating;

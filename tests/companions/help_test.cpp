@@ -2,6 +2,8 @@
 // command tails that are not codec commands.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,33 @@ int cells(const char* utf8) {
   int n = 0;
   for (const char* p = utf8; *p; ++p) n += (static_cast<unsigned char>(*p) & 0xC0) != 0x80;
   return n;
+}
+
+// The keys the help pages leave out are in the manual page's key list, and
+// the manual page says the help pages have the others, not every key.
+TEST(HelpPages, TheManualPageListsTheKeysTheHelpLeavesOut) {
+  std::ifstream in(KX_MAN_PAGE);
+  ASSERT_TRUE(in) << KX_MAN_PAGE;
+  std::stringstream whole;
+  whole << in.rdbuf();
+  const std::string man = whole.str();
+  const size_t keys = man.find(".SH KEYS"), end = man.find(".SH FILES");
+  ASSERT_NE(keys, std::string::npos);
+  ASSERT_NE(end, std::string::npos);
+  const std::string list = man.substr(keys, end - keys);
+  EXPECT_EQ(man.find("list every key"), std::string::npos);
+  const struct {
+    const char* key;
+    const char* entry;  // its line in the list
+  } cases[] = {{"W", ".B W\n"}, {"F11", ".B Alt+Enter, F11\n"}, {"F12", ".B F12\n"},
+               {"Alt+Enter", ".B Alt+Enter, F11\n"}};
+  for (const auto& c : cases) {
+    EXPECT_NE(list.find(c.entry), std::string::npos) << c.key;
+    if (std::string(c.key).size() < 2) continue;  // a letter is in every text
+    for (int page = 1; page <= kHelpPages; ++page)
+      for (const HelpLine& l : helpPage(page))
+        EXPECT_EQ(std::string(l.text).find(c.key), std::string::npos) << c.key << " on page " << page;
+  }
 }
 
 TEST(HelpPages, EveryPageFitsTheScreenAndHasHeadingsAndText) {

@@ -78,6 +78,67 @@ TEST(Delivery, HoldingTheKeyBuildsWeightAndOnlyANewPressLetsTheBowlGo) {
   }
 }
 
+// While a bowl runs the line shows the score, the eighth bowl's too: no
+// turn message is left standing from before it.
+TEST(Status, EveryRunningBowlShowsTheScoreLine) {
+  Session run("eighth");
+  ASSERT_EQ(run.play("kxbowls", kStart + "key '\nwait 10\n" + bowlsByHand(6, "Player-1, Your turn") +
+                                    "wait 10\n" + kBowl + "snap seventh\nwaitfor Player-2, Your turn\n" +
+                                    "wait 10\n" + kBowl + "snap eighth\nwaitfor Calculating\n"),
+            0)
+      << run.stderrText();
+  for (const char* snap : {"seventh", "eighth"}) {
+    SCOPED_TRACE(snap);
+    const std::string line = run.snap(snap).row(1);
+    EXPECT_NE(line.find("Total"), std::string::npos) << line;
+    EXPECT_EQ(line.find("Your turn"), std::string::npos) << line;
+  }
+}
+
+// " NEW GRASS CONDITIONS " at row 24 from column 3: its cells are painted
+// whole, the glyphs in attribute 15 on 0, where the green would be.
+bool grassNoticeShown(const Pixels& px) {
+  if (px.size() != 640u * 350u) return false;
+  int glyph = 0, ground = 0;
+  for (int y = 322; y < 336; ++y)
+    for (int x = 16; x < 16 + 22 * 8; ++x) {
+      glyph += at(px, x, y) == 15;
+      ground += at(px, x, y) == 0;
+    }
+  return glyph > 300 && glyph + ground == 14 * 22 * 8;
+}
+
+// With grass 160 every new end (first end, "n", F3, R) shows the notice for
+// two seconds or more, gone after six; with a fixed grass never. The weight
+// meter keeps the last delivery's mark through all of it, O included.
+TEST(Grass, EveryNewEndAt160SaysSoAndTheMeterKeepsTheLastWeight) {
+  const struct {
+    float grass;
+    bool notice;
+  } cases[] = {{160, true}, {120, false}};
+  const std::string twoSeconds = "wait 140\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.grass);
+    Session run("grass");
+    run.saveSettings(shippedWith({{kGrassSpeed, c.grass}}));
+    const std::string script = "wait 5\nkey space\nwaitfor Press [ F1 ]\n" + twoSeconds + "snap start\n" +
+                               "wait 300\nsnap startgone\n" + kBowl + "wait 10\nsnap bowled\n" +
+                               "key n\n" + twoSeconds + "snap n\nwait 300\nsnap ngone\n" +
+                               "key f3\n" + twoSeconds + "snap f3\nkey o\nwait 5\nsnap o\n" +
+                               "key r\n" + twoSeconds + "snap r\n";
+    ASSERT_EQ(run.play("kxbowls", script), 0) << run.stderrText();
+    for (const char* snap : {"start", "n", "f3", "r"})
+      EXPECT_EQ(grassNoticeShown(run.pagePixels(snap)), c.notice) << snap;
+    for (const char* snap : {"startgone", "ngone"}) EXPECT_FALSE(grassNoticeShown(run.pagePixels(snap))) << snap;
+
+    EXPECT_NEAR(meterWeight(run.pagePixels("startgone"), 7), 56, 0.5f) << "the set-up mark";
+    const float bowled = meterWeight(run.pagePixels("bowled"), 7);
+    EXPECT_GT(bowled, 52) << "a real swing, no stub";
+    for (const char* snap : {"n", "ngone", "f3", "o", "r"})
+      EXPECT_NEAR(meterWeight(run.pagePixels(snap), 7), bowled, 0.5f) << snap;
+  }
+}
+
 TEST(Keys, EitherQuoteSwitchesToTwoPlayers) {
   const struct {
     const char* key;

@@ -1,6 +1,7 @@
 // Green conditions: the grass speed of each end and the wind's random walk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/numform.h"
@@ -22,39 +23,42 @@ void freshGreen(float grassSetting) {
 // Draws thrown away before the grass: 3 + the last digit of the clock.
 int discardedDraws() { return 3 + (kx::timeText()[7] - '0'); }
 
-TEST(PhysicsGreen, FixedGrassSettingNeverChanges) {
-  freshGreen(120);
-  g.showHelpPrompt = 1;
-  g.newGrassDue = 1;
-  newGreenConditions();
-  EXPECT_EQ(g.grassSpeed, 120);
-  EXPECT_EQ(g.newGrassDue, 1);  // left for a later random end
-  EXPECT_FALSE(grassMessageShown());
+// Every occasion a new end's grass is set: before the first key, after it,
+// and several ends in a row. 160 draws anew each time, any other setting
+// stays what it is and says nothing.
+TEST(PhysicsGreen, GrassOfEveryEnd) {
+  struct Case {
+    float setting;
+    float helpPrompt;  // 1: an end set up before the first key press
+  };
+  const Case cases[] = {{160, 1}, {160, 0}, {120, 1}, {120, 0}, {50, 0}, {250, 0}};
+  for (const Case& c : cases) {
+    freshGreen(c.setting);
+    g.showHelpPrompt = c.helpPrompt;
+    for (int end = 1; end <= 4; ++end) {
+      kx::cls();
+      std::vector<float> r = kxtest::peekRandom(discardedDraws() + 1);
+      newGreenConditions();
+      const float expected = c.setting == 160 ? kx::qint(60 * r.back()) - 30 + 160 : c.setting;
+      EXPECT_EQ(g.grassSpeed, expected) << c.setting << " end " << end;
+      EXPECT_EQ(grassMessageShown(), c.setting == 160) << c.setting << " end " << end;
+    }
+  }
 }
 
-TEST(PhysicsGreen, RandomGrassOnlyOnItsOccasions) {
+TEST(PhysicsGreen, RandomGrassStaysWithinThirtyOf160) {
   freshGreen(160);
-  g.showHelpPrompt = 1;  // an end set up before the first key
-  g.lastWeight = 70;
-  std::vector<float> r = kxtest::peekRandom(discardedDraws() + 1);
-  newGreenConditions();
-  EXPECT_EQ(g.grassSpeed, kx::qint(60 * r.back()) - 30 + 160);
-  EXPECT_GE(g.grassSpeed, 130);
-  EXPECT_LE(g.grassSpeed, 189);
-  EXPECT_EQ(g.lastWeight, 46);
-  EXPECT_TRUE(grassMessageShown());
-
-  kx::cls();
-  g.showHelpPrompt = 0;  // a key has been pressed: the setting itself
-  newGreenConditions();
-  EXPECT_EQ(g.grassSpeed, 160);
-  EXPECT_FALSE(grassMessageShown());
-
-  g.newGrassDue = 1;  // reset or scene change
-  newGreenConditions();
-  EXPECT_GE(g.grassSpeed, 130);
-  EXPECT_LE(g.grassSpeed, 189);
-  EXPECT_EQ(g.newGrassDue, 0);
+  g.showHelpPrompt = 0;
+  float low = 1000, high = 0;
+  for (int end = 0; end < 400; ++end) {
+    newGreenConditions();
+    low = std::min(low, g.grassSpeed);
+    high = std::max(high, g.grassSpeed);
+  }
+  EXPECT_GE(low, 130);
+  EXPECT_LE(high, 189);
+  EXPECT_LT(low, 140);   // the draws do spread over the range
+  EXPECT_GT(high, 180);
 }
 
 TEST(PhysicsGreen, WindSpeedStaysUnderItsLimit) {

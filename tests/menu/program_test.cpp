@@ -130,7 +130,9 @@ TEST_F(Program, NumberEntryChecksAndSave) {
             0);
   Snapshot prompt = readSnapshot("prompt.txt");
   EXPECT_EQ(prompt.text(1, 20, 2, 57), " Enter Number between 5 and 164 - Use no decimals.       ");
-  EXPECT_EQ(prompt.text(1, 21, 2, 58), " Typing nothing + ENTER keeps original." + std::string(11, ' ') + "|-- Stop");
+  // the input's stop mark, and nothing of the status text after it
+  EXPECT_EQ(prompt.text(1, 21, 2, 78),
+            " Typing nothing + ENTER keeps original." + std::string(11, ' ') + "|-- Stop" + std::string(20, ' '));
   EXPECT_EQ(prompt.text(1, 6, 63, 16), "-->           38");
   Snapshot error = readSnapshot("error.txt");
   EXPECT_EQ(error.text(1, 23, 2, 38), " ERROR! Keep within number range...   ");

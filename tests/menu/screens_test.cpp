@@ -148,6 +148,37 @@ TEST_F(Ranking, ScreenLayout) {
   EXPECT_EQ(kx::screenChar(6, 5), ' ');  // no arrows without a pending result
 }
 
+// Row 20 says how to get a rating until a tournament win is rated; a
+// practice result puts its own line there.
+TEST_F(Ranking, TheRatingHintGoesOnceARatingIsAchieved) {
+  const std::string hint = "To achieve a Rating, play and complete a tournament game. ";
+  const std::string practice = "If you played a tournament game, this would be your ladder position.";
+  const struct {
+    const char* what;
+    float pending, tournament, own, pc;
+    std::string row20;
+  } cases[] = {
+      {"tournament win", 1, 1, 21, 10, std::string(68, ' ')},
+      {"practice win", 1, 0, 21, 10, practice},
+      {"tournament, not won", 1, 1, 10, 21, practice},
+      {"no result", 0, 1, 0, 0, hint + std::string(10, ' ')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    start(suggestedRecord());
+    fillWorld({1000, 900, 800, 700, 600, 500, 400, 300, 200});
+    menu.rec.result_pending = c.pending;
+    menu.rec.vs_pc = 1;
+    menu.rec.pc_side = 4;
+    menu.rec.tournament_mode = c.tournament;
+    menu.rec.score_side1 = c.own;
+    menu.rec.score_side4 = c.pc;
+    if (c.pending == 1) ratePendingResult();
+    drawRankingScreen();
+    EXPECT_EQ(cells(20, 4, 68), c.row20);
+  }
+}
+
 TEST_F(Ranking, PracticeResultRaisesThePracticeBestAndShowsArrows) {
   fillWorld({1000, 900, 812.7f, 800, 600, 500, 400, 300, 200});
   menu.rec.practice_best = 700;
