@@ -14,11 +14,7 @@
 namespace kx::rt {
 namespace {
 
-constexpr double kTicksPerSecond = 18.2;
-constexpr float kBeepHz = 800.0f;
-constexpr float kBeepTicks = 0.25f * 18.2f;
-constexpr int kToneQueue = 8;
-constexpr float kToneLevel = 0.18f;
+using namespace speaker;
 
 struct Tone {
   float hz = 0;

@@ -15,6 +15,7 @@
 #include "platform/console_state.h"
 #include "platform/files.h"
 #include "platform/keys.h"
+#include "platform/linux/mixer.h"
 #include "platform/platform.h"
 
 namespace {
@@ -89,6 +90,26 @@ std::string soundKinds() {
          ", Beep: " + number(long(SoundKind::Beep)) + ", Fm: " + number(long(SoundKind::Fm)) + " });\n";
 }
 
+// A value that reads back as the same double, or as the same float
+// through Math.fround.
+std::string exact(double v) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.17g", v);
+  return buf;
+}
+std::string exact(float v) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.9g", double(v));
+  return buf;
+}
+
+std::string speakerFacts() {
+  using namespace kx::rt::speaker;
+  return "export const SPEAKER = Object.freeze({ ticksPerSecond: " + exact(kTicksPerSecond) +
+         ", beepHz: " + exact(kBeepHz) + ", beepTicks: " + exact(kBeepTicks) +
+         ", toneQueue: " + number(kToneQueue) + ", toneLevel: " + exact(kToneLevel) + " });\n";
+}
+
 std::string egaTable() {
   std::string s = "export const EGA_RGB = Object.freeze([";
   for (int c = 0; c < 64; ++c) s += std::string(c % 8 ? " " : "\n  ") + hex6(kx::rt::egaRgb(c)) + ",";
@@ -107,6 +128,7 @@ std::string module() {
          "// the key's scan code.\n" + keysTable() + "\n"
          "// The bits of the shift-state byte.\n" + shiftTable() + "\n"
          "// The kinds of sound event the programs send the mixer.\n" + soundKinds() + "\n"
+         "// The speaker as the mixers play it (floats where they are floats).\n" + speakerFacts() + "\n"
          "// EGA colour 0..63 as 0xRRGGBB.\n" + egaTable();
 }
 

@@ -5,13 +5,13 @@
 // samples. Plain classes with no audio globals: the worklet runs them, and
 // so can a test in Node.
 
-import { SOUND } from './kx-facts.js';
+import { SOUND, SPEAKER } from './kx-facts.js';
 
-const kTicksPerSecond = 18.2;
-const kBeepHz = Math.fround(800);
-const kBeepTicks = Math.fround(0.25 * Math.fround(18.2));
-const kToneQueue = 8;
-const kToneLevel = Math.fround(0.18);
+const kTicksPerSecond = SPEAKER.ticksPerSecond;
+const kBeepHz = Math.fround(SPEAKER.beepHz);
+const kBeepTicks = Math.fround(SPEAKER.beepTicks);
+const kToneQueue = SPEAKER.toneQueue;
+const kToneLevel = Math.fround(SPEAKER.toneLevel);
 const kFullScale = Math.fround(32767);
 
 // The event kinds of KxAudio.event(), the console's own.
