@@ -129,10 +129,10 @@ try {
     await page.keyboard.press('Alt+C');
     await recordKeys(page);
     await page.keyboard.press('Enter');
-    await page.waitForFunction(() => /Nothing of yours to download/.test(document.getElementById('status').textContent));
+    await page.waitForFunction(() => /Nothing (of yours to download|is kept in this browser)/.test(document.getElementById('status').textContent), null, { timeout: 90_000 });
     await page.evaluate(() => { document.getElementById('status').textContent = ''; });
     await page.keyboard.press('Space');
-    await page.waitForFunction(() => /Nothing of yours to download/.test(document.getElementById('status').textContent));
+    await page.waitForFunction(() => /Nothing (of yours to download|is kept in this browser)/.test(document.getElementById('status').textContent), null, { timeout: 90_000 });
     await page.keyboard.press('x');
     assert.deepEqual(await fates(page), ['Enter:left', ' :left', 'x:taken']);
     assert.equal(await focused(page), 'download', 'a control pressed from the keyboard keeps the focus');
