@@ -25,8 +25,8 @@ void takeShippedSettings();  // the settings of a first start
 void setRatingLessonGame(bool on);  // a lesson game goes to kxmenu for rating
 
 // ------------------------------------------------ lesson.cpp
-float keptLesson();          // learning edition: the lesson to start on (1 when none kept)
-void keepLesson();           // learning edition: the lesson on screen, kept when it changed
+float keptLesson();  // learning edition: the lesson to start on (1 when none kept)
+void keepLesson();   // learning edition: the lesson on screen, kept when it changed
 
 // ------------------------------------------------ companions.cpp
 void runPreGameCheck();      // kxdetail; no start mark: beep and end
@@ -52,14 +52,14 @@ void showFailure(const std::string& text);
 
 // ------------------------------------------------ pause.cpp
 bool pauseKey(const std::string& key);  // the pass key that pauses
-void pauseGame();            // until the pause key again; ESC still offers to leave
+void pauseGame();                       // until the pause key again; ESC still offers to leave
 
 // ------------------------------------------------ conditions.cpp
-float drawSeconds(float grassSpeed);  // a middle-length draw's time to rest
-std::string paceWord(float seconds);  // "slow", "good" or "fast"
+float drawSeconds(float grassSpeed);    // a middle-length draw's time to rest
+std::string paceWord(float seconds);    // "slow", "good" or "fast"
 std::string windSide(float direction);  // the side it blows from, seen from the mat
 std::string conditionsText();
-void showConditions();       // "g": the conditions on the information line
+void showConditions();  // "g": the conditions on the information line
 
 // ------------------------------------------------ mainloop.cpp
 void mainLoopPass();         // one pass, paced at 35 passes a second:

@@ -117,7 +117,8 @@ TEST(LearnLesson, TheNextStartIsOnTheLessonLeft) {
   EXPECT_EQ(firstLesson(run), "kxloader @  82 tmp=no") << "lesson 3, kept at the close";
   // the play edition's scenery is its own
   run.clearCalls();
-  ASSERT_EQ(run.play("kxbowls", "wait 5\nkey space\nwaitfor Press [ F1 ]\n"), 0) << run.stderrText();
+  ASSERT_EQ(run.play("kxbowls", "wait 5\nkey space\nwaitfor Press [ F1 ]\n"), 0)
+      << run.stderrText();
   EXPECT_EQ(firstLesson(run), "kxloader @  2 tmp=no");
 }
 
@@ -283,8 +284,12 @@ TEST(LearnHandOff, APlayEditionGameGoingOnSurvivesALearningRun) {
     float windNow;
   } runs[] = {
       {"a lesson", kLearnStart + bowl + "key esc\nwait 5\nkey space\n", 2.5f},
-      {"the editor, saved", kLearnStart + "key f2\nwaitfor GAME-SETTINGS\nsnap editor\nkey space\nkey enter\n"
-                                          "wait 10\n" + bowl + "key esc\nwait 5\nkey space\n", 5},
+      {"the editor, saved",
+       kLearnStart +
+           "key f2\nwaitfor GAME-SETTINGS\nsnap editor\nkey space\nkey enter\n"
+           "wait 10\n" +
+           bowl + "key esc\nwait 5\nkey space\n",
+       5},
   };
   for (const auto& r : runs) {
     SCOPED_TRACE(r.what);
@@ -296,8 +301,9 @@ TEST(LearnHandOff, APlayEditionGameGoingOnSurvivesALearningRun) {
     EXPECT_NE(line.find(kx::utf8Of(158)), std::string::npos) << "the lesson is not practice: " << line;
     std::vector<float> saved = run.savedSettings();
     ASSERT_EQ(saved.size(), 33u);
-    for (const char* name : {"scene_offset", "start_count", "score_side1", "score_side4", "tournament_mode",
-                             "result_pending", "pc_side", "vs_pc", "wind_direction"})
+    for (const char* name :
+         {"scene_offset", "start_count", "score_side1", "score_side4", "tournament_mode",
+          "result_pending", "pc_side", "vs_pc", "wind_direction"})
       EXPECT_EQ(field(saved, name), field(rec, name)) << name;
     EXPECT_EQ(field(saved, "wind_now"), r.windNow);
   }

@@ -88,9 +88,9 @@ TEST(PhysicsTuning, TheWindBlowsFromTheSideShown) {
     float direction;
     const char* side;
     int across, along;  // where it ends: -1 left / short, +1 right / long
-  } cases[] = {{0, "right", -1, 0},   {45, "head-right", -1, -1}, {90, "head", 0, -1},
-               {135, "head-left", 1, -1}, {180, "left", 1, 0},  {225, "back-left", 1, 1},
-               {270, "behind", 0, 1},  {315, "back-right", -1, 1}, {340, "right", -1, 0}};
+  } cases[] = {{0, "right", -1, 0},       {45, "head-right", -1, -1}, {90, "head", 0, -1},
+               {135, "head-left", 1, -1}, {180, "left", 1, 0},        {225, "back-left", 1, 1},
+               {270, "behind", 0, 1},     {315, "back-right", -1, 1}, {340, "right", -1, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.direction);
     EXPECT_EQ(windSide(c.direction), c.side);

@@ -329,7 +329,8 @@ TEST(CloseWhilePaused, TheWindowsCloseSavesTheSession) {
   if (x.display.empty()) GTEST_SKIP() << "Xvfb is not installed or did not start";
   auto d = gameGoingOn("pausedwindow");
   Launch run;
-  run.keys = "wait 5\nkey space\nwaitfor Press [ F1 ]\nkey p\nwait 10\nsnap paused\nwait 100000000\n";
+  run.keys =
+      "wait 5\nkey space\nwaitfor Press [ F1 ]\nkey p\nwait 10\nsnap paused\nwait 100000000\n";
   run.env = {{"KX_VIDEO", "window"},
              {"SDL_VIDEODRIVER", ""},
              {"DISPLAY", x.display},

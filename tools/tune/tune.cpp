@@ -91,7 +91,8 @@ void printPace() {
   std::printf("  grass  weight  rest y  passes  seconds\n");
   for (float speed = 50; speed <= 250; speed += 10) {
     const Pace p = paceOf(speed);
-    std::printf("  %5.0f  %6.2f  %6.1f  %6d  %7.2f\n", speed, p.weight, p.roll.y, p.roll.passes, p.seconds);
+    std::printf("  %5.0f  %6.2f  %6.1f  %6d  %7.2f\n", speed, p.weight, p.roll.y, p.roll.passes,
+                p.seconds);
   }
 }
 
