@@ -128,6 +128,10 @@ inline constexpr const char* kSavedSettingsFile = "KXMENU.CFG";
 inline constexpr const char* kDamagedSettingsFile = "KXMENU.BAD";
 // The game's tables; kxmenu sums 40 of its numbers for the confirmation.
 inline constexpr const char* kDataFile = "KXBOWLS.INI";
+// The learning edition's own lesson between runs: one line, the lesson's
+// number 1..kLessons (its scene_offset), written by kxlearn alone.
+inline constexpr const char* kLessonFile = "KXLESSON.DAT";
+inline constexpr int kLessons = 8;  // the scenes 80..87
 
 // ------------------------------------------------------ the settings codec
 // kxhelp started with one of these turns KXMENU.CFG into KXMENU.TMP

@@ -192,6 +192,7 @@ void loadScene() {
   showStatus();
   kx::putBlock(483, 0, g.planHeader);
   kx::screen(0, idx(g.afterLoadPage));
+  keepLesson();
 }
 
 void runMenu() {
@@ -259,6 +260,7 @@ void exitGame() {
     g.gameTotal[1] = 0;
     g.gameTotal[4] = 0;
   }
+  keepLesson();
   const bool handedOff = writeHandOff();
   kx::palette(0, 0);
   kx::cls();

@@ -24,6 +24,10 @@ bool handOffFileUsable();    // KXMENU.TMP holds a record readHandOff takes
 void takeShippedSettings();  // the settings of a first start
 void setRatingLessonGame(bool on);  // a lesson game goes to kxmenu for rating
 
+// ------------------------------------------------ lesson.cpp
+float keptLesson();  // learning edition: the lesson to start on (1 when none kept)
+void keepLesson();   // learning edition: the lesson on screen, kept when it changed
+
 // ------------------------------------------------ companions.cpp
 void runPreGameCheck();      // kxdetail; no start mark: beep and end
 // kxhelp packing or unpacking; its exit status. `atExit`: the game's own
@@ -45,6 +49,17 @@ void beginPlay();            // from now on a failing companion saves the sessio
 // whatever a child left there (its own message names the file it missed);
 // then time to read it: ten seconds, or until a key or a close.
 void showFailure(const std::string& text);
+
+// ------------------------------------------------ pause.cpp
+bool pauseKey(const std::string& key);  // the pass key that pauses
+void pauseGame();                       // until the pause key again; ESC still offers to leave
+
+// ------------------------------------------------ conditions.cpp
+float drawSeconds(float grassSpeed);    // a middle-length draw's time to rest
+std::string paceWord(float seconds);    // "slow", "good" or "fast"
+std::string windSide(float direction);  // the side it blows from, seen from the mat
+std::string conditionsText();
+void showConditions();  // "g": the conditions on the information line
 
 // ------------------------------------------------ mainloop.cpp
 void mainLoopPass();         // one pass, paced at 35 passes a second:

@@ -3,7 +3,8 @@
 // The game reads strictly: a record is taken whole or not at all, so a
 // damaged file never puts a value into the settings block that would index
 // a table wrongly or lock the player out. The learning edition keeps its
-// own scene, scores and sides and hands the play edition's back untouched.
+// own scene, scores, sides and wind and hands the play edition's back
+// untouched.
 #include <cmath>
 #include <string>
 
@@ -67,6 +68,8 @@ void takeHandOff(const HandOffRecord& h) {
     g.set = h;
     g.playSceneOffset = h.scene_offset;
     g.playStartCount = h.start_count;
+    g.playWindDirection = h.wind_direction;
+    g.playWindNow = h.wind_now;
     if (!ratingLessonGame) {
       g.playScoreSide1 = h.score_side1;
       g.playScoreSide4 = h.score_side4;
@@ -119,6 +122,9 @@ bool writeHandOff() {
   if constexpr (kLearn) {
     h.scene_offset = g.playSceneOffset;
     h.start_count = g.playStartCount;
+    // the lessons' wind wanders as it does in play; the saved one stays
+    h.wind_direction = g.playWindDirection;
+    h.wind_now = g.playWindNow;
     if (ratingLessonGame) {
       h.score_side1 = 0;
       h.score_side4 = 0;
@@ -136,7 +142,6 @@ bool writeHandOff() {
     h.score_side1 = g.gameTotal[1];
     h.score_side4 = g.gameTotal[4];
   }
-  const bool saved = writeHandOffFile(h);
-  if constexpr (kLearn) g.set.scene_offset = 1;
-  return saved;
+  // the learning edition's lesson stays on: it is kept in a file of its own
+  return writeHandOffFile(h);
 }

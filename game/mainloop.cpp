@@ -202,6 +202,11 @@ void mainLoopPass() {
 void keyPhase() {
   keyPoll();
   dropSwingRepeats();
+  // before the swing keys: a pause never lets the bowl go
+  if (pauseKey(g.passKey)) {
+    pauseGame();
+    g.passKey.clear();
+  }
   loopKeys();
   swingKeys();
   if (nextEndAsked()) beginEnd();
@@ -295,6 +300,7 @@ void keyCommands() {
   }
   if (k == kMenu) runMenu();
   if (k == kHelp) runHelp();
+  if (k == "g") showConditions();
   g.showHelpPrompt = 0;
   g.pendingNotice.clear();
 }

@@ -158,7 +158,7 @@ void startUp() {
 
   takeSavedSettings();
   if (kx::closeRequested()) leaveOnClose();
-  g.startSceneOffset = g.set.scene_offset;
+  g.startSceneOffset = kLearn ? keptLesson() : g.set.scene_offset;
 
   setUpStartValues();
   kx::screen(0, 0);

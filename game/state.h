@@ -232,6 +232,9 @@ struct GameState {
   float playResultPending = 0;
   float playPcSide = 4;
   float playVsPc = 1;
+  float playWindDirection = 0;
+  float playWindNow = 0;
+  float savedLesson = 0;      // learning edition: the lesson its file holds (0 none, -1 unreadable)
   std::string pendingNotice;  // shown once on the status line (settings recovery)
   float keepSavedSettings = 0;  // 1: the unpack failed, KXMENU.CFG is not packed over
 };

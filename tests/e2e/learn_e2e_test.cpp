@@ -1,6 +1,7 @@
 // The learning edition run as a player runs it, and both editions side by
 // side from the same folder contents and the same keys.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -76,7 +77,8 @@ TEST(LearnStartUp, NeedsNoDetailCheckAndStartsInTheLearningArea) {
   EXPECT_TRUE(run.snap("start").has("Your bowl..."));
 }
 
-TEST(LearnScenes, F4OnTheFirstSceneReloadsItAndF2LeadsBackToTheFirstPair) {
+// F2 leaves the lesson where it was: the next F3 goes on from there.
+TEST(LearnScenes, F4OnTheFirstSceneReloadsItAndF2KeepsTheLesson) {
   Session run("learnscenes");
   ASSERT_EQ(run.play("kxlearn", kLearnStart + "key f4\nwait 10\nkey f3\nwait 10\nkey f3\nwait 10\n"
                                               "key f2\nwaitfor GAME-SETTINGS\nkey esc\nwait 20\n"
@@ -90,8 +92,79 @@ TEST(LearnScenes, F4OnTheFirstSceneReloadsItAndF2LeadsBackToTheFirstPair) {
                                   "kxloader @  81 tmp=no",
                                   "kxloader @  82 tmp=no",
                                   "kxmenu  tmp=yes",
-                                  "kxloader @  81 tmp=no",
+                                  "kxloader @  83 tmp=no",
                               }));
+}
+
+// The scene the learning edition starts on (its first load after the panel).
+std::string firstLesson(const Session& run) {
+  const std::vector<std::string> calls = loaderCalls(run);
+  return calls.size() >= 2 ? calls[1] : "none";
+}
+
+// Left on a lesson (Esc, or the window closed), the next start is on it.
+TEST(LearnLesson, TheNextStartIsOnTheLessonLeft) {
+  Session run("learnlesson");
+  const std::string f3 = "key f3\nwait 10\n";
+  ASSERT_EQ(run.play("kxlearn", kLearnStart + f3 + f3 + f3 + "key esc\nwait 5\nkey space\n"), 0)
+      << run.stderrText();
+  EXPECT_EQ(loaderCalls(run).back(), "kxloader @  83 tmp=no") << "lesson 4";
+  run.clearCalls();
+  ASSERT_EQ(run.play("kxlearn", kLearnStart + "key f4\nwait 10\n"), 0) << run.stderrText();
+  EXPECT_EQ(firstLesson(run), "kxloader @  83 tmp=no");
+  run.clearCalls();
+  ASSERT_EQ(run.play("kxlearn", kLearnStart), 0) << run.stderrText();
+  EXPECT_EQ(firstLesson(run), "kxloader @  82 tmp=no") << "lesson 3, kept at the close";
+  // the play edition's scenery is its own
+  run.clearCalls();
+  ASSERT_EQ(run.play("kxbowls", "wait 5\nkey space\nwaitfor Press [ F1 ]\n"), 0)
+      << run.stderrText();
+  EXPECT_EQ(firstLesson(run), "kxloader @  2 tmp=no");
+}
+
+// A lesson file another hand or a crash left is taken only when it names a
+// lesson of the course; anything else starts on lesson 1 and is replaced.
+TEST(LearnLesson, ADamagedLessonFileStartsOnTheFirstLesson) {
+  const struct {
+    const char* what;
+    std::string text;
+    const char* scene;
+  } cases[] = {
+      {"lesson 4", "4\r\n", "83"},
+      {"lesson 8, a bare line end", "8\n", "87"},
+      {"empty", "", "80"},
+      {"lesson 0", "0\r\n", "80"},
+      {"past the course", "9\r\n", "80"},
+      {"negative", "-3\r\n", "80"},
+      {"a leading zero", "04\r\n", "80"},
+      {"blanks", " 4 \r\n", "80"},
+      {"two numbers", "4,5\r\n", "80"},
+      {"text", "Lesson 4\r\n", "80"},
+      {"binary", std::string("\0\xff\x01\x80", 4), "80"},
+      {"large", std::string(100000, '4'), "80"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session run("learnlessonfile");
+    run.write(kLessonFile, c.text);
+    ASSERT_EQ(run.play("kxlearn", kLearnStart), 0) << run.stderrText();
+    const std::string scene = c.scene;
+    EXPECT_EQ(firstLesson(run), "kxloader @  " + scene + " tmp=no");
+    if (scene == "80") {
+      EXPECT_EQ(run.read(kLessonFile), "1\r\n") << "replaced";
+    }
+  }
+}
+
+// A lesson file that cannot be read is the player's: never saved over.
+TEST(LearnLesson, AnUnreadableLessonFileIsLeftAlone) {
+  Session run("learnlessonfolder");
+  ASSERT_EQ(mkdir(run.path(kLessonFile).c_str(), 0700), 0);
+  ASSERT_EQ(run.play("kxlearn", kLearnStart + "key f3\nwait 10\n"), 0) << run.stderrText();
+  EXPECT_EQ(firstLesson(run), "kxloader @  80 tmp=no");
+  struct stat st {};
+  ASSERT_EQ(stat(run.path(kLessonFile).c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
 }
 
 TEST(LearnJack, KMovesTheJackBeforeTheFirstBowlOnly) {
@@ -190,23 +263,33 @@ std::vector<float> playEditionGameGoingOn() {
   setField(rec, "tournament_mode", 1);
   setField(rec, "pc_side", 1);
   setField(rec, "vs_pc", 0);
+  setField(rec, "wind_limit", 5);
+  setField(rec, "wind_now", 2.5f);
+  setField(rec, "wind_direction", 319);
   return rec;
 }
 
 }  // namespace
 
 // A lesson, and a visit to the settings editor that saves, leave every field
-// the learning edition sets for itself as the play edition left it; the
+// the learning edition sets for itself as the play edition left it (the
+// wind too, which wanders through the lesson as it does in play; saving in
+// the editor starts the wind's speed at its limit, in either edition); the
 // lesson itself plays against the PC out of tournament mode.
 TEST(LearnHandOff, APlayEditionGameGoingOnSurvivesALearningRun) {
   const std::string bowl = "key up\nwait 40\nkey up\nwait 20\nwaitfor Total\nwait 100\nsnap rolled\n";
   const struct {
     const char* what;
     std::string keys;
+    float windNow;
   } runs[] = {
-      {"a lesson", kLearnStart + bowl + "key esc\nwait 5\nkey space\n"},
-      {"the editor, saved", kLearnStart + "key f2\nwaitfor GAME-SETTINGS\nsnap editor\nkey space\nkey enter\n"
-                                          "wait 10\n" + bowl + "key esc\nwait 5\nkey space\n"},
+      {"a lesson", kLearnStart + bowl + "key esc\nwait 5\nkey space\n", 2.5f},
+      {"the editor, saved",
+       kLearnStart +
+           "key f2\nwaitfor GAME-SETTINGS\nsnap editor\nkey space\nkey enter\n"
+           "wait 10\n" +
+           bowl + "key esc\nwait 5\nkey space\n",
+       5},
   };
   for (const auto& r : runs) {
     SCOPED_TRACE(r.what);
@@ -218,8 +301,10 @@ TEST(LearnHandOff, APlayEditionGameGoingOnSurvivesALearningRun) {
     EXPECT_NE(line.find(kx::utf8Of(158)), std::string::npos) << "the lesson is not practice: " << line;
     std::vector<float> saved = run.savedSettings();
     ASSERT_EQ(saved.size(), 33u);
-    for (const char* name : {"scene_offset", "start_count", "score_side1", "score_side4",
-                             "tournament_mode", "result_pending", "pc_side", "vs_pc"})
+    for (const char* name :
+         {"scene_offset", "start_count", "score_side1", "score_side4", "tournament_mode",
+          "result_pending", "pc_side", "vs_pc", "wind_direction"})
       EXPECT_EQ(field(saved, name), field(rec, name)) << name;
+    EXPECT_EQ(field(saved, "wind_now"), r.windNow);
   }
 }

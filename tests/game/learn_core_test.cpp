@@ -159,20 +159,22 @@ TEST(LearnHandOff, KeepsItsOwnScenePositionAndScores) {
   EXPECT_EQ(g.gameTotal[4], 6);
   EXPECT_EQ(g.set.end_score, 15);
   // written back at once: the lesson plays out of tournament mode, but the
-  // play edition's fields 4, 7, 8, 9 and 28 go back as read; the scene
-  // position then starts from the first pair.
+  // play edition's fields 4, 7, 8, 9 and 28 go back as read; the lesson
+  // stays where it was.
   EXPECT_EQ(g.set.tournament_mode, 0);
-  EXPECT_EQ(g.set.scene_offset, 1);
+  EXPECT_EQ(g.set.scene_offset, 3);
   EXPECT_EQ(fileText("KXMENU.TMP"), played);
 
-  // the lesson's own mode, sides and result never reach the file
+  // the lesson's own mode, sides, result and wandering wind never reach the file
   g.set.scene_offset = 5;
   g.set.tournament_mode = 1;
   g.set.pc_side = 1;
   g.set.vs_pc = 0;
   g.set.result_pending = 1;
+  g.set.wind_direction = playRecord.wind_direction < 180 ? 319 : 142;
+  g.set.wind_now = playRecord.wind_now + 1.5f;
   writeHandOff();
-  EXPECT_EQ(g.set.scene_offset, 1);
+  EXPECT_EQ(g.set.scene_offset, 5);
   EXPECT_EQ(g.set.tournament_mode, 0);
   EXPECT_EQ(fileText("KXMENU.TMP"), played);
   // and reading a record back keeps the lesson's sides

@@ -53,6 +53,58 @@ TEST(PhysicsTuning, EveryGreenCanBeDrawnToEveryJack) {
   EXPECT_GE(middle.heaviest, 67);
 }
 
+// The pace the "g" key shows is the time the game's own draw takes: on the
+// table's greens, between them (interpolated) and at the ends of what the
+// editor allows. The middle green reads "good", its ends "fast" and "slow".
+TEST(PhysicsTuning, TheShownPaceIsTheDrawsOwnTime) {
+  start();
+  for (float grass : {50.0f, 105.0f, 160.0f, 185.0f, 250.0f}) {
+    SCOPED_TRACE(grass);
+    const Pace p = paceOf(grass);
+    ASSERT_NEAR(p.roll.y, 52, 3.5f) << "no draw reached the middle length";
+    EXPECT_NEAR(drawSeconds(grass), p.seconds, 0.08f);
+  }
+  EXPECT_EQ(paceWord(drawSeconds(50)), "fast");
+  EXPECT_EQ(paceWord(drawSeconds(160)), "good");
+  EXPECT_EQ(paceWord(drawSeconds(250)), "slow");
+}
+
+// The side the "g" key names is the side the wind blows from: a draw in a
+// strong wind ends away from it, against a still day's draw.
+TEST(PhysicsTuning, TheWindBlowsFromTheSideShown) {
+  start();
+  auto drawIn = [](float strength, float direction) {
+    prepare(52, 318, 4);
+    g.aimAngle = 101.222f;
+    g.hand = 1;
+    g.weight = 67;
+    g.set.wind_now = strength;
+    g.set.wind_direction = direction;
+    releaseBowl();
+    return roll(1);
+  };
+  const Roll still = drawIn(0, 0);
+  const struct {
+    float direction;
+    const char* side;
+    int across, along;  // where it ends: -1 left / short, +1 right / long
+  } cases[] = {{0, "right", -1, 0},       {45, "head-right", -1, -1}, {90, "head", 0, -1},
+               {135, "head-left", 1, -1}, {180, "left", 1, 0},        {225, "back-left", 1, 1},
+               {270, "behind", 0, 1},     {315, "back-right", -1, 1}, {340, "right", -1, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.direction);
+    EXPECT_EQ(windSide(c.direction), c.side);
+    const Roll r = drawIn(5, c.direction);
+    const float across = r.x - still.x, along = still.y - r.y;  // y grows towards the mat
+    if (c.across != 0) {
+      EXPECT_GT(across * static_cast<float>(c.across), 2) << across;
+    }
+    if (c.along != 0) {
+      EXPECT_GT(along * static_cast<float>(c.along), 2) << along;
+    }
+  }
+}
+
 TEST(PhysicsTuning, DemoGamesKeepObjectsApart) {
   start();
   for (bool sharpest : {false, true}) {

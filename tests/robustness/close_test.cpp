@@ -320,4 +320,37 @@ TEST(CloseWhileKxhelpHangs, AWindowCloseEndsItAndASecondKillsItAtOnce) {
   }
 }
 
+// Paused in a real window (Xvfb), the window's close button still runs the
+// game's exit: the session is packed as after ESC and the space bar.
+TEST(CloseWhilePaused, TheWindowsCloseSavesTheSession) {
+  const std::string closer = KX_CLOSE_WINDOW;
+  if (closer.empty()) GTEST_SKIP() << "built without X11";
+  kxtest::Xvfb x;
+  if (x.display.empty()) GTEST_SKIP() << "Xvfb is not installed or did not start";
+  auto d = gameGoingOn("pausedwindow");
+  Launch run;
+  run.keys =
+      "wait 5\nkey space\nwaitfor Press [ F1 ]\nkey p\nwait 10\nsnap paused\nwait 100000000\n";
+  run.env = {{"KX_VIDEO", "window"},
+             {"SDL_VIDEODRIVER", ""},
+             {"DISPLAY", x.display},
+             {"XDG_CONFIG_HOME", d->path("config")},
+             {"ASAN_OPTIONS", "detect_leaks=0"}};
+  Running game(*d, "kxbowls", run);
+  ASSERT_TRUE(game.waitForFile("paused.txt", 60)) << game.stderrSoFar();
+  EXPECT_NE(d->read("paused.txt").find("PAUSED"), std::string::npos);
+  kxtest::Command close;
+  close.exe = closer;
+  close.args = {"1"};
+  close.dir = d->dir();
+  close.env = {{"DISPLAY", x.display}, {"ASAN_OPTIONS", "detect_leaks=0"}};
+  Outcome closed = kxtest::run(close);
+  ASSERT_EQ(closed.exitStatus, 0) << describe(closed);
+  Outcome o = game.finish(60);
+  ASSERT_FALSE(o.timedOut) << describe(o);
+  EXPECT_EQ(o.status(), 0) << describe(o);
+  EXPECT_EQ(runningInGroup(game.pid()), std::vector<pid_t>{}) << "left of the run's group";
+  expectKept(*d, Kept::Saved, "");
+}
+
 }  // namespace

@@ -212,6 +212,42 @@ const kRuns = [
       need(p, shown === '21', `fresh=1 kept the saved settings: the editor shows ${shown}`);
     },
   },
+  {
+    name: 'pause-conditions',
+    fresh: true,
+    // Paused while the bowl runs: the same picture five seconds later; then
+    // the conditions on G.
+    script: kStart + 'wait 30\nkey up\nwait 56\nkey up\nwait 30\nkey p\nwait 3\nsnap p1\nwait 350\nsnap p2\n' +
+      'key p\nwait 60\nkey g\nwait 2\nsnap g\n',
+    expect(side, p) {
+      need(p, visibleHas(snapOf(side, 'p1'), 'PAUSED'), 'P shows no PAUSED');
+      const a = snapOf(side, 'p1'), b = snapOf(side, 'p2');
+      need(p, a.page0 && b.page0 && Buffer.compare(Buffer.from(a.page0), Buffer.from(b.page0)) === 0,
+        'the picture changed while paused');
+      need(p, /^ Green \d\.\ds (slow|good|fast), wind /.test(firstRow(snapOf(side, 'g'))),
+        `G shows no conditions: ${JSON.stringify(firstRow(snapOf(side, 'g')))}`);
+    },
+  },
+  {
+    name: 'lesson-left',
+    fresh: true,
+    program: 'kxlearn',
+    script: 'wait 5\nwaitfor Your bowl...\nkey f3\nwait 10\nkey f3\nwait 10\nkey esc\nwait 5\nkey space\n',
+    expect(side, p) {
+      const kept = side.files['KXLESSON.DAT'];
+      need(p, kept !== undefined && kept.toString() === '3\r\n', 'the lesson left (3) is not kept');
+    },
+  },
+  {
+    name: 'lesson-again',
+    fresh: false,
+    program: 'kxlearn',
+    script: 'wait 5\nwaitfor Your bowl...\nkey f3\nwait 10\n',
+    expect(side, p) {
+      const kept = side.files['KXLESSON.DAT'];
+      need(p, kept !== undefined && kept.toString() === '4\r\n', 'the next start was not on the lesson left');
+    },
+  },
 ];
 
 // ---- the Linux side -------------------------------------------------------

@@ -267,6 +267,21 @@ GreenSweep sweepGreen(float speed) {
   return s;
 }
 
+Pace paceOf(float speed) {
+  Pace p;
+  greenSpeed = speed;
+  for (float w = 45; w <= 96.001f; w += 0.05f) {
+    Roll r = humanDelivery(w, 101.222f, 1);
+    if (!r.ditch && (p.weight == 0 || std::fabs(r.y - 52) < std::fabs(p.roll.y - 52))) {
+      p.roll = r;
+      p.weight = w;
+    }
+  }
+  greenSpeed = 160;
+  p.seconds = static_cast<float>(p.roll.passes) / 35;
+  return p;
+}
+
 // ---- bowl scale: the drawn radius of a bowl (9.8 x the depth scale, in
 // pixels) measured in rink units at each depth, against the 2.5 of the
 // collision rules.

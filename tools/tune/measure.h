@@ -116,6 +116,16 @@ GreenSweep sweepGreen(float speed);
 // its sharpest with no wind).
 DemoStats demoRun(int ends, bool sharpest);
 
+// The green's pace as a bowler reads it: the forehand draw (aim 101.222,
+// mat 318) resting nearest the middle jack length, y 52, on grass `speed`,
+// and its time from the hand to rest at 35 passes a second.
+struct Pace {
+  float weight = 0;
+  Roll roll;
+  float seconds = 0;
+};
+Pace paceOf(float speed);
+
 float shareWithin(const Stats& s, float limit);  // percent of values <= limit
 float acrossAngle(float heading);                 // degrees off straight up
 

@@ -3,12 +3,13 @@
 // aim formula, the human's weight meter and every green.
 //
 //   kxtune [--dir FOLDER] [--summary | --csv] [--step N] [--path W]
-//          [--greens] [--scale] [--demo ENDS] [--seed N] [NAME=VALUE ...]
+//          [--greens] [--pace] [--scale] [--demo ENDS] [--seed N] [NAME=VALUE ...]
 //
 // --summary prints two lines (a coarser grid, for trying many values),
 // --csv one line per PC draw, PC drive and human weight, --step N takes every
 // Nth jack length, --path W prints each pass of a human delivery of weight W,
-// --greens the draw weights on every grass speed 50..250, --scale the bowl's
+// --greens the draw weights on every grass speed 50..250, --pace the seconds
+// a draw to the middle jack length takes to rest on each, --scale the bowl's
 // drawn radius in rink units by depth, --demo ENDS that many demo ends with
 // the shipped settings and again with the PC at its sharpest (KX_TUNE_DEBUG=1
 // also prints every delivery, overlap and pass-through), --seed N their seed.
@@ -83,6 +84,18 @@ void printGreens() {
   }
 }
 
+// A bowler reads a green's speed as the time a draw takes from the hand to
+// rest: here to the middle jack length (y 52), at 35 passes a second.
+void printPace() {
+  std::printf("A draw to the jack at y 52 on every green (forehand, aim 101.222, mat 318):\n");
+  std::printf("  grass  weight  rest y  passes  seconds\n");
+  for (float speed = 50; speed <= 250; speed += 10) {
+    const Pace p = paceOf(speed);
+    std::printf("  %5.0f  %6.2f  %6.1f  %6d  %7.2f\n", speed, p.weight, p.roll.y, p.roll.passes,
+                p.seconds);
+  }
+}
+
 void printScale() {
   std::printf("Bowl scale: drawn radius in rink units (pixels in brackets) by depth; the rules use 2.5\n");
   std::printf("  view        y 13        y 30        y 52       y 100       y 150       y 200       y 250       y 318\n");
@@ -148,6 +161,7 @@ int main(int argc, char** argv) {
   int step = 1;
   int demoEnds = 0;
   bool greens = false;
+  bool pace = false;
   bool scale = false;
   std::vector<std::string> overrides;
   for (int i = 1; i < argc; ++i) {
@@ -158,6 +172,7 @@ int main(int argc, char** argv) {
     else if (a == "--path" && i + 1 < argc) pathWeight = std::strtof(argv[++i], nullptr);
     else if (a == "--demo" && i + 1 < argc) demoEnds = std::max(1, std::atoi(argv[++i]));
     else if (a == "--greens") greens = true;
+    else if (a == "--pace") pace = true;
     else if (a == "--scale") scale = true;
     else if (a == "--seed" && i + 1 < argc) setenv("KX_SEED", argv[++i], 1);
     else if (a == "--step" && i + 1 < argc) step = std::max(1, std::atoi(argv[++i]));
@@ -199,6 +214,10 @@ int main(int argc, char** argv) {
   }
   if (greens) {
     printGreens();
+    return 0;
+  }
+  if (pace) {
+    printPace();
     return 0;
   }
   if (demoEnds > 0) {

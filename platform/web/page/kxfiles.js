@@ -21,7 +21,8 @@ function request(r) {
 // are kept; every shipped file comes from the page (shipped.bin) at every
 // start, as the launcher on Linux copies the shipped files back and never
 // the player's. `shippedNames`: the shipped names, in lower case.
-export const PLAYER_FILES = ['KXMENU.CFG', 'KXPLAYER.ID', 'kx-world.txt', 'kx-best.txt', 'kx-world.inf', 'KX-XDATA.TXT'];
+export const PLAYER_FILES = ['KXMENU.CFG', 'KXPLAYER.ID', 'kx-world.txt', 'kx-best.txt', 'kx-world.inf', 'KX-XDATA.TXT',
+  'KXLESSON.DAT'];
 const PLAYER_NAMES = new Set(PLAYER_FILES.map((n) => n.toLowerCase()));
 
 export function playersFile(name, shippedNames = new Set()) {
