@@ -128,11 +128,22 @@ try {
     await running(page);
     await page.keyboard.press('Alt+C');
     await recordKeys(page);
+    // The download's answer: there is nothing of the player's yet.
+    const answered = async (key) => {
+      try {
+        await page.waitForFunction(() => /Nothing (of yours to download|is kept in this browser)/.test(document.getElementById('status').textContent),
+          null, { timeout: 30_000 });
+      } catch (e) {
+        const status = await page.evaluate(() => document.getElementById('status').textContent);
+        throw new Error(`${key} on Download: the status reads ${JSON.stringify(status)}, the focus is on ${await focused(page)}, ` +
+          `the keys went ${JSON.stringify(await fates(page))}`);
+      }
+    };
     await page.keyboard.press('Enter');
-    await page.waitForFunction(() => /Nothing (of yours to download|is kept in this browser)/.test(document.getElementById('status').textContent), null, { timeout: 90_000 });
+    await answered('Enter');
     await page.evaluate(() => { document.getElementById('status').textContent = ''; });
     await page.keyboard.press('Space');
-    await page.waitForFunction(() => /Nothing (of yours to download|is kept in this browser)/.test(document.getElementById('status').textContent), null, { timeout: 90_000 });
+    await answered('Space');
     await page.keyboard.press('x');
     assert.deepEqual(await fates(page), ['Enter:left', ' :left', 'x:taken']);
     assert.equal(await focused(page), 'download', 'a control pressed from the keyboard keeps the focus');
