@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/game.h"
+#include "game/stats.h"
 #include "platform/numform.h"
 #include "platform/platform.h"
 
@@ -59,6 +60,7 @@ void swingPass() {
 }
 
 void releaseBowl() {
+  noteDelivery();
   g.pcMatPlaced = 1;
 
   g.aimError = 0;

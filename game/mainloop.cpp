@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "game/game.h"
+#include "game/stats.h"
 #include "platform/keys.h"
 #include "platform/numform.h"
 
@@ -51,6 +52,7 @@ const std::string kHelp = lowered(kx::key::F1);
 const std::string kMenu = lowered(kx::key::F2);
 const std::string kNextScene = lowered(kx::key::F3);
 const std::string kNextSeason = lowered(kx::key::F4);
+const std::string kStatistics = lowered(kx::key::F9);
 // F5, F6, F7 and F8 choose the bias classes 3, 2, 1 and 0.
 const std::string kBiasClassKeys[] = {lowered(kx::key::F8), lowered(kx::key::F7), lowered(kx::key::F6),
                                       lowered(kx::key::F5)};
@@ -105,6 +107,7 @@ void dropSwingRepeats() {
 
 // Every new end starts here: an end begun in demo mode stays a demo end.
 void beginEnd() {
+  noteNewEnd();
   startEnd();
   g.demoInEnd = g.demoMode;
 }
@@ -224,6 +227,7 @@ void headPhase() {
   if (g.scoreDue != 1) return;
   showStatus();
   evaluateHead();
+  noteRest();
   g.scoreDue = 0;
 }
 
@@ -295,6 +299,7 @@ void keyCommands() {
   }
   if (k == kMenu) runMenu();
   if (k == kHelp) runHelp();
+  if (k == kStatistics) showStatistics();
   g.showHelpPrompt = 0;
   g.pendingNotice.clear();
 }
@@ -418,5 +423,6 @@ void resetGame() {
   g.winnerText.clear();
   g.matY = 318;
   g.set.start_count = 0;
+  resetGameStats();
   beginEnd();
 }

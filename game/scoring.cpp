@@ -8,6 +8,7 @@
 #include <string>
 
 #include "game/game.h"
+#include "game/stats.h"
 #include "platform/keys.h"
 
 namespace {
@@ -111,6 +112,7 @@ void closeEnd() {
     if (g.demoMode != 1 && g.demoInEnd != 1) {
       g.gameTotal[1] += g.endShots[1];
       g.gameTotal[4] += g.endShots[4];
+      noteEndClosed();
     }
   }
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/game.h"
+#include "game/stats.h"
 #include "platform/numform.h"
 
 namespace {
@@ -27,6 +28,8 @@ void printAt(int row, int col, int colour, const std::string& text) {
 // The game is won: hand a win against the PC to kxmenu once, then say so.
 void gameCompleteStep() {
   rateWonGame();
+  // once, after the rating: the game's story on a screen of its own
+  if (g.resultSent == 0) finishGameStats();
   // kept (docs/KEPT.md): "compleate" is the learning edition's own spelling
   g.statusText =
       g.winnerText + (kLearn ? " Game compleate, (R)esetGame? " : " Game complete, (R)esetGame. ");

@@ -21,7 +21,8 @@ function request(r) {
 // are kept; every shipped file comes from the page (shipped.bin) at every
 // start, as the launcher on Linux copies the shipped files back and never
 // the player's. `shippedNames`: the shipped names, in lower case.
-export const PLAYER_FILES = ['KXMENU.CFG', 'KXPLAYER.ID', 'kx-world.txt', 'kx-best.txt', 'kx-world.inf', 'KX-XDATA.TXT'];
+export const PLAYER_FILES = ['KXMENU.CFG', 'KXPLAYER.ID', 'kx-world.txt', 'kx-best.txt', 'kx-world.inf', 'KX-XDATA.TXT',
+  'kx-stats.txt'];
 const PLAYER_NAMES = new Set(PLAYER_FILES.map((n) => n.toLowerCase()));
 
 export function playersFile(name, shippedNames = new Set()) {
@@ -270,9 +271,9 @@ export function zipFiles(files, when = new Date()) {
 // ------------------------------------------------------------- restore
 
 // What a player's zip may hold: the player's files, and what a session
-// leaves (its hand-off file, a damaged settings file set aside). Names in
-// any case, as the programs match them.
-export const RESTORABLE = [...PLAYER_FILES, 'KXMENU.TMP', 'KXMENU.BAD'];
+// leaves (its hand-off file, a damaged settings or statistics file set
+// aside). Names in any case, as the programs match them.
+export const RESTORABLE = [...PLAYER_FILES, 'KXMENU.TMP', 'KXMENU.BAD', 'kx-stats.bad'];
 const RESTORABLE_NAMES = new Map(RESTORABLE.map((n) => [n.toLowerCase(), n]));
 export const MAX_FILE = 1 << 20;  // any one file the game keeps
 export const MAX_ZIP = 8 << 20;
