@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "game/format.h"
 #include "game/game.h"
 #include "game/stats.h"
 #include "platform/keys.h"
@@ -144,7 +145,7 @@ void swingKeys() {
     g.weightBoost = 3;
     g.passKey.clear();
   }
-  if (g.passKey.empty() || g.nextBowl > 8) {
+  if (g.passKey.empty() || g.nextBowl > lastBowl()) {
     g.holdTicks = advance(g.holdTicks);
   } else if (g.holdTicks > 1 && g.deliveryHand != 0) {
     g.releaseNow = 1;
@@ -357,7 +358,7 @@ void turnControl() {
     g.meterRedraw = 1;
     if (g.deliveryHand != 0) swingPass();
   }
-  if (g.humanTurn == 1 && g.nextBowl <= 8 && g.gameOver == 0 && g.jackOut == 0) {
+  if (g.humanTurn == 1 && g.nextBowl <= lastBowl() && g.gameOver == 0 && g.jackOut == 0) {
     if (k == kForehand) {
       startSwing(+1);
       g.holdTicks = 0;
@@ -383,7 +384,7 @@ void turnControl() {
   winTest();
   if (g.idleSeconds == 9) showStatus();
   // A won game is over, even when a lower target score ended it mid-end.
-  if (g.humanTurn == 0 && g.idleSeconds >= 4 && g.nextBowl <= 8 && g.gameOver == 0) {
+  if (g.humanTurn == 0 && g.idleSeconds >= 4 && g.nextBowl <= lastBowl() && g.gameOver == 0) {
     pcChooseShot();
     g.playStarted = 1;
   }
@@ -424,5 +425,6 @@ void resetGame() {
   g.matY = 318;
   g.set.start_count = 0;
   resetGameStats();
+  resetFormatEnds();
   beginEnd();
 }

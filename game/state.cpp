@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "game/format.h"
 #include "game/stats.h"
 
 GameState g;
@@ -39,4 +40,5 @@ bool isPcBowl(int object) {
 void resetGameState() {
   g = GameState{};
   resetGameStats();
+  gameFormat = GameFormat{};
 }

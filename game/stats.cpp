@@ -254,13 +254,14 @@ void addGameToKept(std::vector<KeptRecord>& records, const std::string& opponent
   records.insert(records.begin(), r);
 }
 
-void finishGameStats() {
+void finishGameStats(const std::string& notRated) {
   if constexpr (kLearn) return;
   std::vector<KeptRecord> records;
-  std::string note;
+  std::string note = notRated;
   const bool mayKeep = loadKept(records, note);
   const bool won = g.gameTotal[idx(other(g.set.pc_side))] > g.gameTotal[idx(g.set.pc_side)];
   addGameToKept(records, opponentName(), won);
+  if (!note.empty() && !notRated.empty()) note = notRated + "; " + note;
   if (mayKeep && !kx::saveFile(kx::findFile(kStatsFile), keptText(records))) {
     note = std::string("Could not save ") + kStatsFile + ": this game is not kept";
     std::fprintf(stderr, "%s\n", note.c_str());

@@ -78,7 +78,7 @@ void noteNewEnd();      // the end in play is left
 void noteEndClosed();   // an end counted: its shots are added
 // The game is over: the kept figures are added to and saved, and the
 // statistics screen is shown.
-void finishGameStats();
+void finishGameStats(const std::string& note = "");
 void showStatistics(const std::string& note = "");  // the screen, on its key too
 
 // The kept file in its text form and back. readKeptText is false for

@@ -22,7 +22,7 @@ function request(r) {
 // start, as the launcher on Linux copies the shipped files back and never
 // the player's. `shippedNames`: the shipped names, in lower case.
 export const PLAYER_FILES = ['KXMENU.CFG', 'KXPLAYER.ID', 'kx-world.txt', 'kx-best.txt', 'kx-world.inf', 'KX-XDATA.TXT',
-  'kx-stats.txt'];
+  'kx-stats.txt', 'kx-format.txt'];
 const PLAYER_NAMES = new Set(PLAYER_FILES.map((n) => n.toLowerCase()));
 
 export function playersFile(name, shippedNames = new Set()) {
