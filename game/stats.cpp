@@ -124,7 +124,9 @@ const char* kFiguresHeader = "   Ends  Shots   Best  Draws In-bowl In-mat Drives
 
 void drawThisGame() {
   const size_t ends = stats.endShots.size();
-  printAt(4, 3, 7, "This game: " + whole(static_cast<float>(ends)) + " ends, " + opponentName());
+  printAt(4, 3, 7,
+          "This game: " + whole(static_cast<float>(ends)) + (ends == 1 ? " end, " : " ends, ") +
+              opponentName());
   const size_t first = ends > kEndsPerRow ? ends - kEndsPerRow : 0;
   std::string header = padded("End", 10);
   for (size_t e = first; e < ends; ++e) header += rightAligned(whole(static_cast<float>(e + 1)), 3);

@@ -77,7 +77,7 @@ TEST(Formats, AGameOverTwoEndsEndsAfterTwoEndsWhateverTheScoreAndKeepsItsEndsBet
                               "snap stats\nkey space\nwaitfor Game complete\nsnap won\n" + kLeave),
       0)
       << run.stderrText();
-  EXPECT_TRUE(run.snap("stats").has("This game: 1 ends", 1)) << "this run's ends only";
+  EXPECT_TRUE(run.snap("stats").has("This game: 1 end", 1)) << "this run's ends only";
   const std::string won = run.snap("won").row(1);
   EXPECT_TRUE(won.find("!!! I win !!!") != std::string::npos ||
               won.find("!!! You win !!!") != std::string::npos ||

@@ -67,7 +67,7 @@ TEST(Statistics, TheScreenAfterAGameAndTheKeptFileMatchWhatHappened) {
   run.saveSettings(shippedWith({{"end_score", 1}}));
   ASSERT_EQ(run.play("kxbowls", kStart + oneEndGame()), 0) << run.stderrText();
   const e2e::Snapshot screen = run.snap("stats");
-  EXPECT_TRUE(screen.has("This game: 1 ends, two players", 1));
+  EXPECT_TRUE(screen.has("This game: 1 end, two players", 1));
   const auto [blue, red] = totals(run.snap("won"));
   EXPECT_GE(blue + red, 1);
   // red is pc_side: Player-2
