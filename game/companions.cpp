@@ -8,6 +8,7 @@
 #include <string>
 
 #include "contract/contract.h"
+#include "game/format.h"
 #include "game/game.h"
 #include "platform/files.h"
 #include "platform/numform.h"
@@ -212,6 +213,10 @@ void runMenu() {
   // file and no mark) or with a damaged file: the same.
   if (!quit && !failed) readHandOff();
   kx::deleteFile(kHandOffFile);
+  // the editor may have changed the format; the ends played are the game's
+  const float played = gameFormat.endsPlayed;
+  takeGameFormat();
+  gameFormat.endsPlayed = played;
   if (wasPractice && g.set.tournament_mode == 1) resetGame();
 }
 
@@ -224,7 +229,7 @@ void runHelp() {
 }
 
 void rateWonGame() {
-  if (g.set.result_pending != 1 || g.set.vs_pc != 1 || g.resultSent != 0) return;
+  if (g.set.result_pending != 1 || g.set.vs_pc != 1 || g.resultSent != 0 || !ratedFormat()) return;
   setRatingLessonGame(kLearn);
   if (!writeHandOff()) {
     setRatingLessonGame(false);
@@ -259,9 +264,15 @@ void exitGame() {
   if (g.gameOver == 1) {
     g.gameTotal[1] = 0;
     g.gameTotal[4] = 0;
+    resetFormatEnds();
   }
   keepLesson();
   const bool handedOff = writeHandOff();
+  if (const std::string lost = keepFormatAtExit(); !lost.empty()) {
+    sayAtExit(lost);
+    kx::cls();
+    exitStatus = 1;
+  }
   kx::palette(0, 0);
   kx::cls();
   std::string why;

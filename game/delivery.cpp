@@ -2,7 +2,9 @@
 // rink (human or PC), jack and mat placement, and the set-up of every end.
 #include <string>
 
+#include "game/format.h"
 #include "game/game.h"
+#include "game/stats.h"
 #include "platform/numform.h"
 #include "platform/platform.h"
 
@@ -44,7 +46,7 @@ void toggleShotType() {
 }
 
 void startSwing(int handKey) {
-  if (g.humanTurn != 1 || g.nextBowl > 8 || g.gameOver != 0 || g.jackOut != 0) return;
+  if (g.humanTurn != 1 || g.nextBowl > lastBowl() || g.gameOver != 0 || g.jackOut != 0) return;
   g.deliveryHand = static_cast<float>(handKey);
   g.holdTicks = 0;
 }
@@ -59,6 +61,7 @@ void swingPass() {
 }
 
 void releaseBowl() {
+  noteDelivery();
   g.pcMatPlaced = 1;
 
   g.aimError = 0;
@@ -101,7 +104,8 @@ void releaseBowl() {
   g.toucherCandidate = static_cast<float>(b);
 
   g.nextBowl = static_cast<float>(b + 1);
-  if (g.nextBowl == 9) g.nextBowl = 10;
+  // after the last bowl of the end: 10 (9 is the far sentinel)
+  if (g.nextBowl > lastBowl()) g.nextBowl = 10;
 
   g.pcShooting = 0;
   drawPlanStatic();
@@ -230,6 +234,12 @@ void startEnd() {
     o.launchSpeed = -50;
     g.pairMemory[b] = 0;
     o.heading = kx::qint(360 * kx::rnd()) - 180;
+  }
+  // With fewer bowls a player the rest wait out of sight, left of the view
+  // and the plan map, and are never bowled.
+  for (int b = lastBowl() + 1; b <= 8; ++b) {
+    RinkObject& o = g.objects[b];
+    o.x = o.drawnX = o.prevDrawnX = 0;
   }
   // The plan map and the weight meter
   drawPlanStatic();

@@ -13,7 +13,9 @@
 #include <string>
 #include <string_view>
 
+#include "game/format.h"
 #include "game/game.h"
+#include "game/stats.h"
 #include "platform/keys.h"
 #include "platform/numform.h"
 
@@ -51,6 +53,7 @@ const std::string kHelp = lowered(kx::key::F1);
 const std::string kMenu = lowered(kx::key::F2);
 const std::string kNextScene = lowered(kx::key::F3);
 const std::string kNextSeason = lowered(kx::key::F4);
+const std::string kStatistics = lowered(kx::key::F9);
 // F5, F6, F7 and F8 choose the bias classes 3, 2, 1 and 0.
 const std::string kBiasClassKeys[] = {lowered(kx::key::F8), lowered(kx::key::F7), lowered(kx::key::F6),
                                       lowered(kx::key::F5)};
@@ -105,6 +108,7 @@ void dropSwingRepeats() {
 
 // Every new end starts here: an end begun in demo mode stays a demo end.
 void beginEnd() {
+  noteNewEnd();
   startEnd();
   g.demoInEnd = g.demoMode;
 }
@@ -141,7 +145,7 @@ void swingKeys() {
     g.weightBoost = 3;
     g.passKey.clear();
   }
-  if (g.passKey.empty() || g.nextBowl > 8) {
+  if (g.passKey.empty() || g.nextBowl > lastBowl()) {
     g.holdTicks = advance(g.holdTicks);
   } else if (g.holdTicks > 1 && g.deliveryHand != 0) {
     g.releaseNow = 1;
@@ -229,6 +233,7 @@ void headPhase() {
   if (g.scoreDue != 1) return;
   showStatus();
   evaluateHead();
+  noteRest();
   g.scoreDue = 0;
 }
 
@@ -301,6 +306,7 @@ void keyCommands() {
   if (k == kMenu) runMenu();
   if (k == kHelp) runHelp();
   if (k == "g") showConditions();
+  if (k == kStatistics) showStatistics();
   g.showHelpPrompt = 0;
   g.pendingNotice.clear();
 }
@@ -358,7 +364,7 @@ void turnControl() {
     g.meterRedraw = 1;
     if (g.deliveryHand != 0) swingPass();
   }
-  if (g.humanTurn == 1 && g.nextBowl <= 8 && g.gameOver == 0 && g.jackOut == 0) {
+  if (g.humanTurn == 1 && g.nextBowl <= lastBowl() && g.gameOver == 0 && g.jackOut == 0) {
     if (k == kForehand) {
       startSwing(+1);
       g.holdTicks = 0;
@@ -384,7 +390,7 @@ void turnControl() {
   winTest();
   if (g.idleSeconds == 9) showStatus();
   // A won game is over, even when a lower target score ended it mid-end.
-  if (g.humanTurn == 0 && g.idleSeconds >= 4 && g.nextBowl <= 8 && g.gameOver == 0) {
+  if (g.humanTurn == 0 && g.idleSeconds >= 4 && g.nextBowl <= lastBowl() && g.gameOver == 0) {
     pcChooseShot();
     g.playStarted = 1;
   }
@@ -424,5 +430,7 @@ void resetGame() {
   g.winnerText.clear();
   g.matY = 318;
   g.set.start_count = 0;
+  resetGameStats();
+  resetFormatEnds();
   beginEnd();
 }

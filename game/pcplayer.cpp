@@ -4,6 +4,7 @@
 // scatters the target by its aiming spread. The release is the human's.
 #include <cmath>
 
+#include "game/format.h"
 #include "game/game.h"
 #include "platform/numform.h"
 #include "platform/platform.h"
@@ -60,14 +61,14 @@ void pcChooseShot() {
   float offLine = (std::fabs((near.x - kCentreLineX) - jx) > 7) ? 1.0f : 0.0f;
   float pcSide = g.objects[idx(b)].colour;
   // Drive the jack: only with the last two bowls, when well behind.
-  if (g.jackInDitch == 0 && 100 * kx::rnd() < g.set.pc_drive_jack_pct && opp > 1 && b > 6) {
+  if (g.jackInDitch == 0 && 100 * kx::rnd() < g.set.pc_drive_jack_pct && opp > 1 && b > lastBowl() - 2) {
     g.pcShotKind = 2;
     g.pcTarget[2] = 0.4f * s * kx::rnd();
   }
   // Remove the opponent's shot bowl.
   const RinkObject& shot = g.objects[idx(g.shotBowl)];
   if (g.pcShotKind == 0 && g.shotBowl > 0 && 100 * kx::rnd() < g.set.pc_remove_pct &&
-      g.shotBowlDist < 24 && shot.y > 14 && b > 4 && opp >= 1 && (shot.toucher == 0 || shot.y > 40)) {
+      g.shotBowlDist < 24 && shot.y > 14 && b > lastBowl() / 2 && opp >= 1 && (shot.toucher == 0 || shot.y > 40)) {
     g.pcShotKind = 2;
     g.pcTarget[0] = shot.x - kCentreLineX;
     g.pcTarget[1] = g.matY - shot.y;
@@ -76,7 +77,7 @@ void pcChooseShot() {
   // Point gain: drive the bowl that limits the PC's count.
   if (g.pcShotKind == 0 && g.oppNearest > 0 && 100 * kx::rnd() < g.set.pc_point_gain_pct &&
       g.oppNearestDist < 27 && near.y > 14 && offLine == 1 && endShotsOf(pcSide) < 3 &&
-      g.oppNearestSide != pcSide && b > 4) {
+      g.oppNearestSide != pcSide && b > lastBowl() / 2) {
     g.pcShotKind = 2;
     g.pcTarget[0] = near.x - kCentreLineX;
     g.pcTarget[1] = g.matY - near.y;

@@ -7,7 +7,9 @@
 #include <cmath>
 #include <string>
 
+#include "game/format.h"
 #include "game/game.h"
+#include "game/stats.h"
 #include "platform/keys.h"
 
 namespace {
@@ -103,7 +105,7 @@ void jackOutTest() {
 }
 
 void closeEnd() {
-  if (g.idleSeconds > 4 && g.nextBowl > 8 && g.endScored == 1 && g.endPhase == 0) g.endPhase = 1;
+  if (g.idleSeconds > 4 && g.nextBowl > lastBowl() && g.endScored == 1 && g.endPhase == 0) g.endPhase = 1;
   if (g.endPhase == 1 && g.jackOut == 0) {
     g.endOver = 1;
     g.endPhase = 2;
@@ -111,6 +113,8 @@ void closeEnd() {
     if (g.demoMode != 1 && g.demoInEnd != 1) {
       g.gameTotal[1] += g.endShots[1];
       g.gameTotal[4] += g.endShots[4];
+      noteEndClosed();
+      noteFormatEnd();
     }
   }
 }
@@ -119,6 +123,8 @@ void winTest() {
   const int pc = idx(g.set.pc_side);
   const int h = idx(other(g.set.pc_side));
   if (pc != 1 && pc != 4) return;
+  // a game over a set number of ends is decided when they are played
+  if (endsFormatWinTest()) return;
   if (g.gameTotal[h] >= g.set.end_score && g.gameTotal[pc] < g.gameTotal[h]) {
     g.winnerText = "!!! You win !!!";
     g.set.result_pending = 1;

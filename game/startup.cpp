@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "contract/contract.h"
+#include "game/format.h"
 #include "game/game.h"
 #include "platform/files.h"
 
@@ -158,6 +159,7 @@ void startUp() {
 
   takeSavedSettings();
   if (kx::closeRequested()) leaveOnClose();
+  takeGameFormat();
   g.startSceneOffset = kLearn ? keptLesson() : g.set.scene_offset;
 
   setUpStartValues();

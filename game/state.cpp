@@ -3,6 +3,9 @@
 
 #include <cmath>
 
+#include "game/format.h"
+#include "game/stats.h"
+
 GameState g;
 
 int idx(float v) {
@@ -34,4 +37,8 @@ bool isPcBowl(int object) {
   return g.set.vs_pc == 1 && g.objects[object].colour == g.set.pc_side;
 }
 
-void resetGameState() { g = GameState{}; }
+void resetGameState() {
+  g = GameState{};
+  resetGameStats();
+  gameFormat = GameFormat{};
+}

@@ -5,7 +5,9 @@
 // text: each text replaces the line, or goes where the line is blank.
 #include <string>
 
+#include "game/format.h"
 #include "game/game.h"
+#include "game/stats.h"
 #include "platform/numform.h"
 
 namespace {
@@ -26,7 +28,11 @@ void printAt(int row, int col, int colour, const std::string& text) {
 
 // The game is won: hand a win against the PC to kxmenu once, then say so.
 void gameCompleteStep() {
+  // a game in another format than the standard one is not rated
+  const bool unrated = g.set.result_pending == 1 && g.set.vs_pc == 1 && g.resultSent == 0 && !ratedFormat();
   rateWonGame();
+  // once, after the rating: the game's story on a screen of its own
+  if (g.resultSent == 0) finishGameStats(unrated ? notRatedText() : "");
   // kept (docs/KEPT.md): "compleate" is the learning edition's own spelling
   g.statusText =
       g.winnerText + (kLearn ? " Game compleate, (R)esetGame? " : " Game complete, (R)esetGame. ");
@@ -40,11 +46,11 @@ void gameCompleteStep() {
 void showStatus() {
   const int nb = idx(g.nextBowl);
   // a running bowl shows the score line, the last one of the end too
-  if (((g.aimShowSeconds > 0 && g.nextBowl <= 8) || g.anyMoving == 1) && g.endOver == 0) {
+  if (((g.aimShowSeconds > 0 && g.nextBowl <= lastBowl()) || g.anyMoving == 1) && g.endOver == 0) {
     showScoreLine();
     return;
   }
-  const bool bowlsLeft = g.nextBowl <= 8;
+  const bool bowlsLeft = g.nextBowl <= lastBowl();
   const bool pcNext = g.objects[nb].colour == g.set.pc_side;
   if (g.demoMode == 0 && bowlsLeft && !pcNext) {
     g.statusText = g.set.vs_pc == 0 ? "Player-1, Your turn" : "Your bowl...";

@@ -122,6 +122,7 @@ void drawBottom() {
   drawRatings();
   drawPlayerName();
   drawStatus();
+  drawFormatLine();
 }
 
 bool saveHandOff(const HandOffRecord& r) {
@@ -157,6 +158,8 @@ bool actOnKey(const std::string& key, bool& quit) {
     showInfoPage();
   } else if (key == "N" || key == "n") {
     newPlayerName();
+  } else if (key == "F" || key == "f") {
+    formatPage();
   }
   return false;
 }
@@ -176,6 +179,7 @@ void startMenu(const HandOffRecord& r, const std::string& name,
   menu.displayedBest = r.tournament_best;
   menu.tournamentBest = r.tournament_best;
   recomputeRating();
+  loadFormat();
 }
 
 void readWorldFiles() {
@@ -312,6 +316,7 @@ void finish(EditorEnd how) {
       savePlayer();
       break;
     case EditorEnd::Saved:
+      saveFormat();
       handedBack = saveHandOff(recordToWrite(menu.table, menu.rec, menu.displayedBest));
       savePlayer();
       break;

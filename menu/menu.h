@@ -191,6 +191,14 @@ void markQuit();        // ">" at row 1, column 1 of page 1, page 0 shown
 void ratePendingResult();
 void showInfoPage();
 
+// The game's format: read as the editor starts, its page (F), its line on
+// the editor's screen while it is not the standard one, and its save with
+// the settings (false when it could not be saved).
+void loadFormat();
+void formatPage();
+void drawFormatLine();
+bool saveFormat();
+
 void drawRankingScreen();
 // Returns after the ranking screen is drawn when `forPrintout`.
 void ratingPath(bool forPrintout);

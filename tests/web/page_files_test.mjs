@@ -99,7 +99,7 @@ check('the player\'s own files and what is not shipped are kept, shipped files n
   const cases = [['KXMENU.CFG', true], ['kxmenu.cfg', true], ['KXPLAYER.ID', true], ['kx-world.txt', true],
                  ['KX-BEST.TXT', true], ['kx-world.inf', true], ['KX-XDATA.TXT', true], ['kxlesson.dat', true],
                  ['KXloader.dat', false], ['KXBOWLS.INI', false], ['kxswad.kxb', false], ['KX-SCN01.BMP', false],
-                 ['KXMENU.TMP', true], ['KXMENU.BAD', true],
+                 ['KXMENU.TMP', true], ['KXMENU.BAD', true], ['KX-STATS.TXT', true], ['kx-format.txt', true],
                  ['.KXMENU.CFG.abc123.tmp', false], ['a/KXMENU.CFG', false], ['..', false]];
   for (const [name, ok] of cases) assert.equal(playersFile(name, shipped), ok, JSON.stringify(name));
 });
@@ -210,9 +210,9 @@ await check('a zip that is wrong in any one way is refused with its reason', asy
       b.writeUInt32LE(b.length, b.length - 6);
       return new Uint8Array(b);
     })(), /damaged/],
-    ['too many entries', makeZip(Array.from({ length: 10 }, (_, i) => ({ name: ['KXMENU.CFG', 'KXPLAYER.ID',
-      'kx-world.txt', 'kx-best.txt', 'kx-world.inf', 'KX-XDATA.TXT', 'KXLESSON.DAT', 'KXMENU.TMP', 'KXMENU.BAD',
-      'kxmenu.cfg'][i], data: [i] }))), /more than the game keeps/],
+    ['too many entries', makeZip(Array.from({ length: 13 }, (_, i) => ({ name: ['KXMENU.CFG', 'KXPLAYER.ID',
+      'kx-world.txt', 'kx-best.txt', 'kx-world.inf', 'KX-XDATA.TXT', 'KXLESSON.DAT', 'kx-stats.txt', 'kx-format.txt',
+      'KXMENU.TMP', 'KXMENU.BAD', 'kx-stats.bad', 'kxmenu.cfg'][i], data: [i] }))), /more than the game keeps/],
   ];
   for (const [what, bytes, reason] of raw) await assert.rejects(readPlayersZip(bytes), reason, what);
 });

@@ -39,10 +39,10 @@ const kExit = 'key esc\nwait 5\nsnap prompt\nkey space\n';
 const kShowSettings = 'key f2\nwaitfor GAME-SETTINGS\nsnap settings\nkey esc\nwait 20\n';
 
 // The eight bowls of an end in a two-player game, the last waited for with `last`.
-function wholeEnd(last) {
+function wholeEnd(last, bowls = 8) {
   let s = '';
-  for (let i = 1; i <= 8; i++) {
-    s += 'key up\nwait 56\nkey up\nwait 20\n' + (i < 8 ? 'waitfor Your turn\nwait 10\n' : `waitfor ${last}\n`);
+  for (let i = 1; i <= bowls; i++) {
+    s += 'key up\nwait 56\nkey up\nwait 20\n' + (i < bowls ? 'waitfor Your turn\nwait 10\n' : `waitfor ${last}\n`);
   }
   return s;
 }
@@ -246,6 +246,21 @@ const kRuns = [
     expect(side, p) {
       const kept = side.files['KXLESSON.DAT'];
       need(p, kept !== undefined && kept.toString() === '4\r\n', 'the next start was not on the lesson left');
+    },
+  },
+  {
+    // a game over one end with two bowls a player, set on the editor's
+    // format page, and the statistics after it
+    name: 'format',
+    fresh: true,
+    script: kStart + 'key f2\nwaitfor GAME-SETTINGS\nkey f\nwaitfor GAME FORMAT\nkey right down left left\n' +
+      "key enter\nwaitfor GAME-SETTINGS\nkey space enter\nwait 20\nkey '\nwait 10\n" + wholeEnd('GAME STATISTICS', 4) +
+      'snap stats\nkey space\nwaitfor Game complete\nsnap won\nkey esc\nwait 5\nkey space\n',
+    expect(side, p) {
+      need(p, parseTxt(snapOf(side, 'stats').txt).rows[1].some((r) => r.includes('This game: 1 end, two players')),
+        'no statistics after the game over one end');
+      need(p, side.files['kx-format.txt'] !== undefined, 'the format was not saved');
+      need(p, side.files['kx-stats.txt'] !== undefined, 'the statistics were not kept');
     },
   },
 ];

@@ -22,7 +22,7 @@ function request(r) {
 // start, as the launcher on Linux copies the shipped files back and never
 // the player's. `shippedNames`: the shipped names, in lower case.
 export const PLAYER_FILES = ['KXMENU.CFG', 'KXPLAYER.ID', 'kx-world.txt', 'kx-best.txt', 'kx-world.inf', 'KX-XDATA.TXT',
-  'KXLESSON.DAT'];
+  'KXLESSON.DAT', 'kx-stats.txt', 'kx-format.txt'];
 const PLAYER_NAMES = new Set(PLAYER_FILES.map((n) => n.toLowerCase()));
 
 export function playersFile(name, shippedNames = new Set()) {
@@ -271,9 +271,9 @@ export function zipFiles(files, when = new Date()) {
 // ------------------------------------------------------------- restore
 
 // What a player's zip may hold: the player's files, and what a session
-// leaves (its hand-off file, a damaged settings file set aside). Names in
-// any case, as the programs match them.
-export const RESTORABLE = [...PLAYER_FILES, 'KXMENU.TMP', 'KXMENU.BAD'];
+// leaves (its hand-off file, a damaged settings or statistics file set
+// aside). Names in any case, as the programs match them.
+export const RESTORABLE = [...PLAYER_FILES, 'KXMENU.TMP', 'KXMENU.BAD', 'kx-stats.bad'];
 const RESTORABLE_NAMES = new Map(RESTORABLE.map((n) => [n.toLowerCase(), n]));
 export const MAX_FILE = 1 << 20;  // any one file the game keeps
 export const MAX_ZIP = 8 << 20;
