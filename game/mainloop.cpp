@@ -259,6 +259,7 @@ void keyCommands() {
   if (k == "r") resetGame();
   if (k.size() == 1 && k[0] >= '1' && k[0] <= '4') selectView(k[0] - '0');
   if (k == "a") g.colouredBowls = flip(g.colouredBowls);
+  if (k == "s") toggleCard();
   if (k == "~" && accuracyToggleOn()) g.visiblePage = flip(g.visiblePage);
   if (k == "o" && !kLearn) {
     g.playDirection = g.playDirection == -1 ? 1.0f : -1.0f;
@@ -418,5 +419,6 @@ void resetGame() {
   g.winnerText.clear();
   g.matY = 318;
   g.set.start_count = 0;
+  clearCard();
   beginEnd();
 }
