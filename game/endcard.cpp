@@ -95,7 +95,8 @@ std::vector<std::string> cardLines() {
     const auto& end = g.cardEnds[static_cast<size_t>(e)];
     blue += end[0];
     red += end[1];
-    lines.push_back(cardLine(std::to_string(e + 1).c_str(), shotCell(end[0]), shotCell(end[1]), blue, red));
+    const int number = idx(g.cardDropped) + e + 1;
+    lines.push_back(cardLine(std::to_string(number).c_str(), shotCell(end[0]), shotCell(end[1]), blue, red));
   }
   if (lines.empty()) lines.push_back(" NO END PLAYED YET      ");
   return lines;
@@ -157,6 +158,7 @@ void noteEndOnCard() {
     // the first end leaves the list; the card brings its shots forward
     std::rotate(g.cardEnds.begin(), g.cardEnds.begin() + 1, g.cardEnds.end());
     g.cardCount = static_cast<float>(kCardCapacity) - 1;
+    g.cardDropped += 1;
   }
   g.cardEnds[static_cast<size_t>(idx(g.cardCount))] = {g.endShots[1], g.endShots[4]};
   g.cardCount += 1;
@@ -170,6 +172,7 @@ void cardAfterWin() {
 
 void clearCard() {
   g.cardCount = 0;
+  g.cardDropped = 0;
   g.cardShown = 0;
   g.cardAtWin = 0;
 }
