@@ -166,6 +166,8 @@ void noteEndOnCard() {
 
 void cardAfterWin() {
   if (g.gameOver != 1 || g.cardAtWin == 1) return;
+  // a game with nothing scored has no story to show
+  if (g.cardCount == 0 && g.gameTotal[1] == 0 && g.gameTotal[4] == 0) return;
   g.cardAtWin = 1;
   g.cardShown = 1;
 }
