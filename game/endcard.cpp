@@ -58,18 +58,21 @@ std::string gapText(float side) {
 }
 
 std::string shotsText(float side, float shots) {
-  return sideName(side) + " " + std::to_string(static_cast<int>(shots)) + (shots == 1 ? " SHOT" : " SHOTS");
+  return sideName(side) + " " + std::to_string(static_cast<int>(shots)) +
+         (shots == 1 ? " SHOT" : " SHOTS");
 }
 
-std::string cardLine(const char* end, const std::string& blue, const std::string& red, float totalBlue,
-                     float totalRed) {
+std::string cardLine(const char* end, const std::string& blue, const std::string& red,
+                     float totalBlue, float totalRed) {
   char line[64];
   std::snprintf(line, sizeof line, " %3s  %4s  %3s  %3d-%-3d", end, blue.c_str(), red.c_str(),
                 static_cast<int>(totalBlue), static_cast<int>(totalRed));
   return line;
 }
 
-std::string shotCell(float shots) { return shots > 0 ? std::to_string(static_cast<int>(shots)) : "-"; }
+std::string shotCell(float shots) {
+  return shots > 0 ? std::to_string(static_cast<int>(shots)) : "-";
+}
 
 // The card's lines: a line for the shots brought forward (a game carried
 // over from an earlier run, or ends that no longer fit), then one per end.
@@ -96,7 +99,8 @@ std::vector<std::string> cardLines() {
     blue += end[0];
     red += end[1];
     const int number = idx(g.cardDropped) + e + 1;
-    lines.push_back(cardLine(std::to_string(number).c_str(), shotCell(end[0]), shotCell(end[1]), blue, red));
+    lines.push_back(
+        cardLine(std::to_string(number).c_str(), shotCell(end[0]), shotCell(end[1]), blue, red));
   }
   if (lines.empty()) lines.push_back(" NO END PLAYED YET      ");
   return lines;
@@ -133,7 +137,8 @@ void printAt(int row, int col, const std::string& text) {
 
 bool cellsHold(int row, const std::string& text) {
   for (size_t i = 0; i < text.size(); ++i)
-    if (kx::screenCharOnPage(0, row, kTextColumn + static_cast<int>(i)) != static_cast<unsigned char>(text[i]))
+    if (kx::screenCharOnPage(0, row, kTextColumn + static_cast<int>(i)) !=
+        static_cast<unsigned char>(text[i]))
       return false;
   return true;
 }
@@ -141,8 +146,8 @@ bool cellsHold(int row, const std::string& text) {
 }  // namespace
 
 bool measureDue() {
-  return g.nextBowl > 8 && g.endScored == 1 && g.scoreDue == 0 && g.anyMoving == 0 && g.endOver == 0 &&
-         g.jackOut == 0 && g.gameOver == 0;
+  return g.nextBowl > 8 && g.endScored == 1 && g.scoreDue == 0 && g.anyMoving == 0 &&
+         g.endOver == 0 && g.jackOut == 0 && g.gameOver == 0;
 }
 
 std::string measureText() {
@@ -191,7 +196,8 @@ std::array<std::string, 26> endTextRows() {
 void drawEndTexts() {
   const std::array<std::string, 26> rows = endTextRows();
   for (int r = 1; r <= 25; ++r)
-    if (!rows[static_cast<size_t>(r)].empty()) printAt(r, kTextColumn, rows[static_cast<size_t>(r)]);
+    if (!rows[static_cast<size_t>(r)].empty())
+      printAt(r, kTextColumn, rows[static_cast<size_t>(r)]);
 }
 
 // The visible page gets the texts at once (its cells too, which the player's

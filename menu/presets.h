@@ -11,15 +11,15 @@
 
 struct PcPreset {
   const char* name;
-  float driveJack;    // pc_drive_jack_pct
-  float pointGain;    // pc_point_gain_pct
-  float removeShot;   // pc_remove_pct
-  float behind;       // pc_behind_pct
-  float cross;        // pc_cross_pct
-  float accuracy;     // accuracy_pc
-  float spread;       // pc_handicap, 0..9 in quarters
-  float drawerWins;   // percent of games the always-drawing player won
-                      // (kxtune --versus 400 --seed 1, README)
+  float driveJack;   // pc_drive_jack_pct
+  float pointGain;   // pc_point_gain_pct
+  float removeShot;  // pc_remove_pct
+  float behind;      // pc_behind_pct
+  float cross;       // pc_cross_pct
+  float accuracy;    // accuracy_pc
+  float spread;      // pc_handicap, 0..9 in quarters
+  float drawerWins;  // percent of games the always-drawing player won
+                     // (kxtune --versus 400 --seed 1, README)
 };
 
 // Weakest first; "CLUB" is the setting the game ships with.
@@ -49,8 +49,8 @@ inline int matchingPcPreset(const HandOffRecord& r) {
   for (int i = 0; i < kPcPresetCount; ++i) {
     const PcPreset& p = kPcPresets[i];
     if (r.pc_drive_jack_pct == p.driveJack && r.pc_point_gain_pct == p.pointGain &&
-        r.pc_remove_pct == p.removeShot && r.pc_behind_pct == p.behind && r.pc_cross_pct == p.cross &&
-        r.accuracy_pc == p.accuracy && r.pc_handicap == p.spread)
+        r.pc_remove_pct == p.removeShot && r.pc_behind_pct == p.behind &&
+        r.pc_cross_pct == p.cross && r.accuracy_pc == p.accuracy && r.pc_handicap == p.spread)
       return i;
   }
   return -1;

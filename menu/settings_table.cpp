@@ -161,7 +161,8 @@ bool entryAcceptable(const SettingRow& row, float v) {
 namespace {
 
 // The rows a level sets; each travels to its own field of the record.
-constexpr int kLevelRows[] = {kDriveJackRow, kPointGainRow, kRemoveRow, kBehindRow, kCrossRow, kPcAccuracyRow};
+constexpr int kLevelRows[] = {kDriveJackRow, kPointGainRow, kRemoveRow,
+                              kBehindRow,    kCrossRow,     kPcAccuracyRow};
 
 }  // namespace
 

@@ -62,7 +62,8 @@ TEST(HelpPages, TheManualPageListsTheKeysTheHelpLeavesOut) {
   const struct {
     const char* key;
     const char* entry;  // its line in the list
-  } cases[] = {{"W", ".B W\n"}, {"S", ".B S\n"}, {"P", ".B P\n"}, {"F11", ".B Alt+Enter, F11\n"},
+  } cases[] = {{"W", ".B W\n"},     {"S", ".B S\n"},
+               {"P", ".B P\n"},     {"F11", ".B Alt+Enter, F11\n"},
                {"F12", ".B F12\n"}, {"Alt+Enter", ".B Alt+Enter, F11\n"}};
   for (const auto& c : cases) {
     EXPECT_NE(list.find(c.entry), std::string::npos) << c.key;

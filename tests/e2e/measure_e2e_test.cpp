@@ -28,7 +28,8 @@ std::string handEnd(const std::string& name, const std::string& closed = "End ov
     if (i < 8) s += "waitfor Your turn\nwait 10\n";
     if (i == 7) s += "wait 200\nsnap " + name + "-7\n";
   }
-  return s + "waitfor MEASURE:\nsnap " + name + "\nwaitfor " + closed + "\nwait 5\nsnap " + name + "-over\n";
+  return s + "waitfor MEASURE:\nsnap " + name + "\nwaitfor " + closed + "\nwait 5\nsnap " + name +
+         "-over\n";
 }
 
 struct Measure {
@@ -44,10 +45,10 @@ Measure readMeasure(const e2e::Snapshot& s) {
   if (at == std::string::npos) return out;
   char side[8] = "", first[8] = "", other[8] = "", last[16] = "";
   int shots = 0, gap = 0;
-  if (std::sscanf(row.c_str() + at, " MEASURE: %7s %d SHOT%*[S]  %7s %dcm  %7s %15s", side, &shots, first, &gap, other,
-                  last) != 6 &&
-      std::sscanf(row.c_str() + at, " MEASURE: %7s %d SHOT  %7s %dcm  %7s %15s", side, &shots, first, &gap, other,
-                  last) != 6)
+  if (std::sscanf(row.c_str() + at, " MEASURE: %7s %d SHOT%*[S]  %7s %dcm  %7s %15s", side, &shots,
+                  first, &gap, other, last) != 6 &&
+      std::sscanf(row.c_str() + at, " MEASURE: %7s %d SHOT  %7s %dcm  %7s %15s", side, &shots,
+                  first, &gap, other, last) != 6)
     return out;
   out.found = true;
   out.side = side;
@@ -105,7 +106,8 @@ TEST(Measure, SaysWhatTheScoreThenAddsAndTheCardListsEachEnd) {
     const bool b = ends[i].side == "BLUE";
     (b ? blue : red) += ends[i].shots;
     char line[64];
-    std::snprintf(line, sizeof line, " %3zu  %4s  %3s  %3d-%-3d", i + 1, b ? std::to_string(ends[i].shots).c_str() : "-",
+    std::snprintf(line, sizeof line, " %3zu  %4s  %3s  %3d-%-3d", i + 1,
+                  b ? std::to_string(ends[i].shots).c_str() : "-",
                   b ? "-" : std::to_string(ends[i].shots).c_str(), blue, red);
     EXPECT_NE(card.row(13 + static_cast<int>(i)).find(line), std::string::npos)
         << "end " << i + 1 << ": " << card.row(13 + static_cast<int>(i));
@@ -121,7 +123,8 @@ TEST(Measure, AWonGameShowsItsCardAndANewGameClearsIt) {
   std::vector<float> settings = Session::shippedSettings();
   settings[15 - 1] = 1;  // a game to one shot
   run.saveSettings(settings);
-  ASSERT_EQ(run.play("kxbowls", kStart + handEnd("e1", "Game complete") + "wait 5\nsnap won\n"
+  ASSERT_EQ(run.play("kxbowls", kStart + handEnd("e1", "Game complete") +
+                                    "wait 5\nsnap won\n"
                                     "key r\nwait 30\nsnap fresh\n"),
             0)
       << run.stderrText();
@@ -129,7 +132,8 @@ TEST(Measure, AWonGameShowsItsCardAndANewGameClearsIt) {
   ASSERT_TRUE(m.found);
   const e2e::Snapshot won = run.snap("won");
   EXPECT_TRUE(won.has("SCORE CARD")) << "the card comes up by itself";
-  EXPECT_NE(won.row(13).find(m.side == "BLUE" ? "   1     1    -" : "   1     -    1"), std::string::npos)
+  EXPECT_NE(won.row(13).find(m.side == "BLUE" ? "   1     1    -" : "   1     -    1"),
+            std::string::npos)
       << won.row(13);
   EXPECT_FALSE(run.snap("fresh").has("SCORE CARD"));
 }

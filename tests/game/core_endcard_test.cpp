@@ -49,10 +49,21 @@ TEST(MeasureText, NamesTheHolderItsShotsAndTheGapsOfBothSides) {
     std::string text;
   } cases[] = {
       // gaps: 8 - 3 = 5 units = 12.7 cm; 23 - 3 = 20 units = 50.8 cm
-      {"blue two shots", 560, 50, {{2, 560, 58}, {4, 568, 50}, {1, 560, 73}}, " MEASURE: BLUE 2 SHOTS  BLUE 13cm  RED 51cm "},
-      {"red one shot, a toucher against the jack", 560, 50, {{1, 560, 53, true}, {2, 560, 60}},
+      {"blue two shots",
+       560,
+       50,
+       {{2, 560, 58}, {4, 568, 50}, {1, 560, 73}},
+       " MEASURE: BLUE 2 SHOTS  BLUE 13cm  RED 51cm "},
+      {"red one shot, a toucher against the jack",
+       560,
+       50,
+       {{1, 560, 53, true}, {2, 560, 60}},
        " MEASURE: RED 1 SHOT  RED 0cm  BLUE 18cm "},
-      {"the other side's bowls all in the ditch", 560, 50, {{3, 560, 60}}, " MEASURE: RED 1 SHOT  RED 18cm  BLUE NONE "},
+      {"the other side's bowls all in the ditch",
+       560,
+       50,
+       {{3, 560, 60}},
+       " MEASURE: RED 1 SHOT  RED 18cm  BLUE NONE "},
       {"no bowl counts", 560, 50, {}, " MEASURE: NO SHOT, NO BOWL COUNTS "},
   };
   for (const auto& c : cases) {

@@ -21,14 +21,16 @@ struct LevelRowCase {
   float PcPreset::*value;
 };
 const LevelRowCase kLevelRows[] = {
-    {7, "DRIVE JACK", &PcPreset::driveJack},   {8, "POINT GAIN", &PcPreset::pointGain},
-    {9, "REMOVE OPP", &PcPreset::removeShot},  {11, "BEHIND THE JACK", &PcPreset::behind},
-    {12, "CROSSING", &PcPreset::cross},        {15, "ACCURACY (PC)", &PcPreset::accuracy},
+    {7, "DRIVE JACK", &PcPreset::driveJack},  {8, "POINT GAIN", &PcPreset::pointGain},
+    {9, "REMOVE OPP", &PcPreset::removeShot}, {11, "BEHIND THE JACK", &PcPreset::behind},
+    {12, "CROSSING", &PcPreset::cross},       {15, "ACCURACY (PC)", &PcPreset::accuracy},
 };
 
 std::string levelCells() { return cells(1, 65, 15); }
 
-std::string shownName(const std::string& name) { return "P-" + name + std::string(13 - name.size(), ' '); }
+std::string shownName(const std::string& name) {
+  return "P-" + name + std::string(13 - name.size(), ' ');
+}
 
 }  // namespace
 
@@ -46,7 +48,8 @@ TEST_F(Levels, EachPressSetsTheNextLevelsRowsAndSpread) {
     editorPass(press % 2 ? "p" : "P");
     for (const LevelRowCase& c : kLevelRows) {
       SCOPED_TRACE(c.label);
-      EXPECT_NE(menu.table[c.row].label.find(c.label), std::string::npos) << menu.table[c.row].label;
+      EXPECT_NE(menu.table[c.row].label.find(c.label), std::string::npos)
+          << menu.table[c.row].label;
       EXPECT_EQ(menu.table[c.row].value, p.*c.value);
     }
     EXPECT_EQ(menu.rec.pc_handicap, p.spread);
@@ -80,7 +83,8 @@ TEST_F(Levels, TournamentModeLocksTheLevelLikeItsRows) {
   const SettingsTable before = menu.table;
   const float spread = menu.rec.pc_handicap;
   editorPass("P");
-  for (const LevelRowCase& c : kLevelRows) EXPECT_EQ(menu.table[c.row].value, before[c.row].value) << c.label;
+  for (const LevelRowCase& c : kLevelRows)
+    EXPECT_EQ(menu.table[c.row].value, before[c.row].value) << c.label;
   EXPECT_EQ(menu.rec.pc_handicap, spread);
 }
 
@@ -101,11 +105,13 @@ TEST_F(Levels, TheWrittenRecordChangesOnlyTheLevelsFields) {
 TEST_F(InTempDir, SavedLevelIsAnOrdinaryRecord) {
   writeFile("KXMENU.TMP", kxtest::handOffText());
   fs::copy_file(KX_DIST "/KXPLAYER.ID", "KXPLAYER.ID");
-  writeFile("keys.txt", "waitfor GAME-SETTINGS\nkey P P\nwaitfor P-INTERNATIONAL\nkey space enter\n");
+  writeFile("keys.txt",
+            "waitfor GAME-SETTINGS\nkey P P\nwaitfor P-INTERNATIONAL\nkey space enter\n");
   kxtest::Command c;
   c.exe = kxtest::distDir() + "/kxmenu";
   c.dir = fs::current_path().string();
-  c.env = {{"KX_VIDEO", "none"}, {"KX_CLOCK", "virtual"}, {"KX_KEYS", "keys.txt"}, {"KX_SNAPDIR", "."}};
+  c.env = {
+      {"KX_VIDEO", "none"}, {"KX_CLOCK", "virtual"}, {"KX_KEYS", "keys.txt"}, {"KX_SNAPDIR", "."}};
   c.timeLimitSeconds = 60;
   const kxtest::Outcome o = kxtest::run(c);
   ASSERT_FALSE(o.timedOut);

@@ -417,8 +417,9 @@ DemoStats demoRun(int ends, bool sharpest) {
 }  // namespace kxtune
 
 // ---- the scripted drawer against the PC: the human's side bowls every bowl
-// as a draw at the jack, with the draw formula's own weight, no scatter and
-// no allowance for the wind, released with the player's accuracy.
+// as a draw at the jack, aimed by the PC's draw formula with the weight for
+// the green, no scatter and no allowance for the wind, released with the
+// player's accuracy.
 
 namespace kxtune {
 
@@ -449,8 +450,8 @@ void drawerShot() {
 }
 
 bool drawerToBowl() {
-  return g.anyMoving == 0 && g.scoreDue == 0 && g.nextBowl <= 8 && g.gameOver == 0 && g.jackOut == 0 &&
-         g.idleSeconds >= 4 && g.objects[idx(g.nextBowl)].colour != g.set.pc_side;
+  return g.anyMoving == 0 && g.scoreDue == 0 && g.nextBowl <= 8 && g.gameOver == 0 &&
+         g.jackOut == 0 && g.idleSeconds >= 4 && g.objects[idx(g.nextBowl)].colour != g.set.pc_side;
 }
 
 // The next end. Double ends without the scene: the other side bowls first.

@@ -122,7 +122,9 @@ DemoStats demoRun(int ends, bool sharpest);
 struct VersusStats {
   int games = 0, drawerWins = 0, ends = 0, stuckEnds = 0;
   float drawerShots = 0, pcShots = 0;  // over all ends
-  float winRate() const { return games ? 100.0f * static_cast<float>(drawerWins) / static_cast<float>(games) : 0; }
+  float winRate() const {
+    return games ? 100.0f * static_cast<float>(drawerWins) / static_cast<float>(games) : 0;
+  }
 };
 // `games` games to the shipped target score from the base state, the PC at
 // `preset`, or (null) at its sharpest with no wind.

@@ -124,14 +124,17 @@ void printDemo(const char* title, const DemoStats& st) {
 }
 
 void printVersus(int games) {
-  std::printf("A scripted player who draws every bowl to the jack (the draw formula's weight, no scatter,\n"
-              "no allowance for the wind, accuracy %.0f) against the PC, %d games to %.0f a level\n",
-              g.set.accuracy_player, games, g.set.end_score);
+  std::printf(
+      "A scripted player who draws every bowl to the jack (the PC's draw aim, the weight for the "
+      "green,\n"
+      "no scatter, no allowance for the wind, accuracy %.0f) against the PC, %d games to %.0f a "
+      "level\n",
+      g.set.accuracy_player, games, g.set.end_score);
   std::printf("  level          drawer wins  shots per end drawer / PC  ends  never at rest\n");
   auto line = [](const char* name, const VersusStats& st) {
     const float ends = st.ends ? static_cast<float>(st.ends) : 1;
-    std::printf("  %-13s  %9.1f %%  %12.2f / %-12.2f %5d  %d\n", name, st.winRate(), st.drawerShots / ends,
-                st.pcShots / ends, st.ends, st.stuckEnds);
+    std::printf("  %-13s  %9.1f %%  %12.2f / %-12.2f %5d  %d\n", name, st.winRate(),
+                st.drawerShots / ends, st.pcShots / ends, st.ends, st.stuckEnds);
     std::fflush(stdout);
   };
   for (const PcPreset& p : kPcPresets) line(p.name, versusRun(games, &p));
