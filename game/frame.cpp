@@ -119,6 +119,7 @@ void renderFrame() {
   if (g.speedReadoutAge < 8) printSpeedReadout();
   // the view is redrawn whole: the notice goes onto every work page too
   if (g.grassNoticeSeconds > 0) printGrassNotice();
+  drawEndTexts();
   if (g.viewMode != 0) kx::box(kViewLeft, kViewTop, kViewRight, kViewBottom, 15);
 
   kx::getBlock(g.winX1, g.winY1, g.winX2, g.winY2, g.windowBuffer);
@@ -137,6 +138,7 @@ void renderFrame() {
     // a zero-height box: wipes the bottom edge a zoom view's frame left behind
     kx::box(kViewLeft, kViewBottom, kViewRight, kViewBottom, 2);
   }
+  showEndTexts();
 }
 
 void restartBand() { g.redrawRow = 5000; }

@@ -81,6 +81,18 @@ void evaluateHead();
 void jackOutTest();
 void closeEnd();
 void winTest();
+bool bowlCounts(int b);  // bowl b in the count (a toucher, or on the green)
+
+// ---- the measure and the score card (endcard.cpp)
+bool measureDue();                          // the last bowl's head is counted, the end not closed
+std::string measureText();                  // " MEASURE: ..." while due, else ""
+void noteEndOnCard();                       // an end's shots as they are added to the totals
+void cardAfterWin();                        // a won game shows its card, once
+void clearCard();                           // a fresh game
+void toggleCard();                          // "s"
+std::array<std::string, 26> endTextRows();  // rows 1..25 from column 3
+void drawEndTexts();                        // on the work page, every frame
+void showEndTexts();                        // on the visible page, after the frame's copies
 
 // ------------------------------------------------ status.cpp
 void showStatus();

@@ -269,6 +269,7 @@ void keyCommands() {
   if (k == "r") resetGame();
   if (k.size() == 1 && k[0] >= '1' && k[0] <= '4') selectView(k[0] - '0');
   if (k == "a") g.colouredBowls = flip(g.colouredBowls);
+  if (k == "s") toggleCard();
   if (k == "~" && accuracyToggleOn()) g.visiblePage = flip(g.visiblePage);
   if (k == "o" && !kLearn) {
     g.playDirection = g.playDirection == -1 ? 1.0f : -1.0f;
@@ -432,5 +433,6 @@ void resetGame() {
   g.set.start_count = 0;
   resetGameStats();
   resetFormatEnds();
+  clearCard();
   beginEnd();
 }

@@ -50,6 +50,17 @@ void sortScoringList() {
 
 }  // namespace
 
+// A bowl in the count: a toucher wherever it lies; any other bowl unless it
+// is in the ditch, outside the rink's sides or within 20 of the mat.
+bool bowlCounts(int b) {
+  const RinkObject& bowl = g.objects[b];
+  const bool toucher = bowl.toucher == 1;
+  const bool inDitch = bowl.y < 13;
+  const bool outside = bowl.x < g.centreX - 70 || bowl.x > g.centreX + 70;
+  const bool isShort = bowl.y > g.matY - 20;
+  return !((inDitch && !toucher) || ((outside || isShort) && !toucher));
+}
+
 void evaluateHead() {
   for (int b = 1; b <= 8; ++b)
     g.scoringList[b] = {distanceToJack(g.objects[b]), g.objects[b].colour, static_cast<float>(b)};
@@ -68,12 +79,8 @@ void evaluateHead() {
     const int b = idx(g.scoringList[k][2]);
     RinkObject& bowl = g.objects[b];
     bowl.counted = 0;
-    const bool toucher = bowl.toucher == 1;
-    const bool inDitch = bowl.y < 13;
-    const bool outside = bowl.x < g.centreX - 70 || bowl.x > g.centreX + 70;
-    const bool isShort = bowl.y > g.matY - 20;
     const bool undelivered = bowl.y >= g.matY - 8;
-    const bool counts = !((inDitch && !toucher) || ((outside || isShort) && !toucher));
+    const bool counts = bowlCounts(b);
     if (g.objects[0].y < 13) g.jackInDitch = 1;
     if (g.shotSide == 0 && counts && !undelivered) g.shotSide = side;
     const bool holding = g.shotSide > 0 && g.shotSide < 15;
@@ -115,6 +122,7 @@ void closeEnd() {
       g.gameTotal[4] += g.endShots[4];
       noteEndClosed();
       noteFormatEnd();
+      noteEndOnCard();
     }
   }
 }
@@ -135,4 +143,5 @@ void winTest() {
     g.set.result_pending = -1;
     g.gameOver = 1;
   }
+  cardAfterWin();
 }

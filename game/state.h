@@ -108,6 +108,14 @@ struct GameState {
   float oppNearest = 0;
   float oppNearestSide = 0;
   float oppNearestDist = 0;
+
+  // ---- the measure after the last bowl and the score card (game/endcard.cpp)
+  std::array<std::array<float, 2>, 100> cardEnds{};  // shots of blue and red, end by end
+  float cardCount = 0;    // ends in cardEnds; past 100 the first is folded into the rest
+  float cardDropped = 0;  // ends folded so: the first in cardEnds is end cardDropped + 1
+  float cardShown = 0;    // "s" and the end of a game show the card over the view
+  float cardAtWin = 0;    // the won game has shown its card
+  std::array<std::string, 26> endTextsShown{};  // rows 1..25 of page 0, from column 3
   float sortThreshold = 5000;  // keeps its value from pass to pass
 
   // ---- motion, timing and the main loop

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "menu/menu.h"
+#include "menu/presets.h"
 #include "platform/keys.h"
 #include "platform/numform.h"
 #include "platform/platform.h"
@@ -125,6 +126,17 @@ void drawBottom() {
   drawFormatLine();
 }
 
+// The computer's level at row 1, column 65, in the key bar's colours:
+// "P-CLUB", or "P-CUSTOM" when the rows match no level. Only the editor's
+// own passes show it: the printout and the world file copy the screen as
+// the settings are, without it.
+void drawPcLevel() {
+  const int level = pcLevelOf(menu.table, menu.rec);
+  const std::string name = level < 0 ? kCustomPresetName : kPcPresets[level].name;
+  printAt(1, 65, 7, "P");
+  printAt(1, 66, 8, "-" + name + std::string(14 - name.size(), ' '));
+}
+
 bool saveHandOff(const HandOffRecord& r) {
   if (!maySave(kHandOffFile)) return false;
   errno = 0;
@@ -160,6 +172,13 @@ bool actOnKey(const std::string& key, bool& quit) {
     newPlayerName();
   } else if (key == "F" || key == "f") {
     formatPage();
+  } else if (key == "P" || key == "p") {
+    // the level's rows are locked in tournament mode like their entries
+    if (!rowLocked(menu.table, kPcAccuracyRow, menu.modeInForce)) {
+      nextPcLevel(menu.table, menu.rec);
+      menu.printoutSaved = false;
+      menu.rec.result_pending = 0;
+    }
   }
   return false;
 }
@@ -235,6 +254,7 @@ EditorEnd editorPass(const std::string& key) {
   if (quit) return EditorEnd::Quit;
   drawKeyBar();
   drawBottom();
+  drawPcLevel();
   if (key == "@") return EditorEnd::Reset;
   if (key == "K") return EditorEnd::WorldFile;
   if (save) return EditorEnd::Saved;

@@ -67,6 +67,13 @@ constexpr int kGraphicsDrawRow = 4;
 constexpr int kAutoSpeedRow = 5;
 constexpr int kEndScoreRow = 6;
 constexpr int kTournamentRow = 17;
+// The rows of the computer's play that a level sets (with pc_handicap).
+constexpr int kDriveJackRow = 7;
+constexpr int kPointGainRow = 8;
+constexpr int kRemoveRow = 9;
+constexpr int kBehindRow = 11;
+constexpr int kCrossRow = 12;
+constexpr int kPcAccuracyRow = 15;
 struct SettingRow {
   int kind = 0;         // 1 numeric, 4 action row
   std::string label;    // code page 437
@@ -89,6 +96,11 @@ HandOffRecord recordToWrite(const SettingsTable& t, const HandOffRecord& r,
 // clears speed_aux).
 void autoSpeedSet(SettingsTable& t, HandOffRecord& r);
 bool rowLocked(const SettingsTable& t, int row, float modeInForce);
+// The computer's level (menu/presets.h) the rows and the record's aiming
+// spread hold, or -1 for none; "P" sets the next level (after the last, or
+// from none, the first): its rows and the spread.
+int pcLevelOf(const SettingsTable& t, const HandOffRecord& r);
+void nextPcLevel(SettingsTable& t, HandOffRecord& r);
 // The value an entry line gives: `old` for an empty line, else its number.
 float entryValue(const std::string& line, float old);
 bool entryAcceptable(const SettingRow& row, float v);

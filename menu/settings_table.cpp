@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "menu/menu.h"
+#include "menu/presets.h"
 #include "platform/numform.h"
 #include "platform/platform.h"
 
@@ -155,4 +156,24 @@ float entryValue(const std::string& line, float old) {
 bool entryAcceptable(const SettingRow& row, float v) {
   if (!(v >= row.minimum && v <= row.maximum)) return false;  // NaN fails too
   return kx::cint(v) == v;
+}
+
+namespace {
+
+// The rows a level sets; each travels to its own field of the record.
+constexpr int kLevelRows[] = {kDriveJackRow, kPointGainRow, kRemoveRow,
+                              kBehindRow,    kCrossRow,     kPcAccuracyRow};
+
+}  // namespace
+
+int pcLevelOf(const SettingsTable& t, const HandOffRecord& r) {
+  HandOffRecord shown = r;
+  for (int row : kLevelRows) handOffField(shown, t[row].field) = t[row].value;
+  return matchingPcPreset(shown);
+}
+
+void nextPcLevel(SettingsTable& t, HandOffRecord& r) {
+  const int next = (pcLevelOf(t, r) + 1) % kPcPresetCount;
+  applyPcPreset(kPcPresets[next], r);
+  for (int row : kLevelRows) t[row].value = handOffField(r, t[row].field);
 }

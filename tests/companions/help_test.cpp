@@ -63,7 +63,7 @@ TEST(HelpPages, TheManualPageListsTheKeysTheHelpLeavesOut) {
     const char* key;
     const char* entry;  // its line in the list
   } cases[] = {{"W", ".B W\n"},     {"P", ".B P\n"},     {"G", ".B G\n"},
-               {"F9", ".B F9\n"},   {"F11", ".B Alt+Enter, F11\n"},
+               {"S", ".B S\n"},     {"F9", ".B F9\n"},   {"F11", ".B Alt+Enter, F11\n"},
                {"F12", ".B F12\n"}, {"Alt+Enter", ".B Alt+Enter, F11\n"}};
   for (const auto& c : cases) {
     EXPECT_NE(list.find(c.entry), std::string::npos) << c.key;

@@ -430,3 +430,92 @@ DemoStats demoRun(int ends, bool sharpest) {
 }
 
 }  // namespace kxtune
+
+// ---- the scripted drawer against the PC: the human's side bowls every bowl
+// as a draw at the jack, aimed by the PC's draw formula with the weight for
+// the green, no scatter and no allowance for the wind, released with the
+// player's accuracy.
+
+namespace kxtune {
+
+namespace {
+
+void drawerShot() {
+  const RinkObject& jack = g.objects[0];
+  g.sideBalance = 0;
+  for (int o = 0; o <= 8; ++o) {
+    const RinkObject& obj = g.objects[o];
+    if (obj.y >= g.matY) continue;
+    if (obj.x > jack.x) g.sideBalance += 1;
+    if (obj.x < jack.x) g.sideBalance -= 1;
+  }
+  const float behind = g.set.pc_behind_pct;
+  g.set.pc_behind_pct = 100;
+  g.pcShotKind = 0;
+  g.pcTarget = {jack.x - kCentreLineX, g.matY - jack.y - 13 * g.jackInDitch, 0};
+  pcAim();
+  // The formula is fitted to the PC's own, fixed deceleration; the drawer
+  // reads the green and gives the weight that carries as far on it.
+  float green = g.grassSpeed < 160 ? 160 - (160 - g.grassSpeed) * 0.35f : g.grassSpeed;
+  g.weight *= std::sqrt(0.01f * green / g.fixedDeceleration);
+  g.set.pc_behind_pct = behind;
+  g.pcShooting = 0;
+  releaseBowl();
+  g.playStarted = 1;
+}
+
+bool drawerToBowl() {
+  return g.anyMoving == 0 && g.scoreDue == 0 && g.nextBowl <= 8 && g.gameOver == 0 &&
+         g.jackOut == 0 && g.idleSeconds >= 4 && g.objects[idx(g.nextBowl)].colour != g.set.pc_side;
+}
+
+// The next end. Double ends without the scene: the other side bowls first.
+void nextEnd() {
+  g.redBowlsFirst = flip(g.redBowlsFirst);
+  assignSides();
+  startEnd();
+}
+
+}  // namespace
+
+VersusStats versusRun(int games, const PcPreset* preset) {
+  VersusStats st;
+  g = base;
+  g.showHelpPrompt = 0;
+  g.demoMode = 0;
+  g.demoInEnd = 0;
+  g.doubleEnd = 0;  // nextEnd() swaps who bowls first; no scene to reload
+  g.set.vs_pc = 1;
+  g.set.tournament_mode = 0;
+  if (preset) applyPcPreset(*preset, g.set);
+  else sharpestPc();
+  resetGame();
+  long pass = 0, endStart = 0;
+  while (st.games < games) {
+    g.resultSent = 1;  // no rating: kxmenu is never started
+    if (pass % 35 == 0) secondTick();
+    if (drawerToBowl()) drawerShot();
+    turnPhase();
+    motionPass();
+    headPhase();
+    ++pass;
+    const int pc = idx(g.set.pc_side), drawer = idx(other(g.set.pc_side));
+    if (g.gameOver == 1) {
+      ++st.games;
+      if (g.gameTotal[drawer] > g.gameTotal[pc]) ++st.drawerWins;
+      st.drawerShots += g.gameTotal[drawer];
+      st.pcShots += g.gameTotal[pc];
+      ++st.ends;
+      resetGame();
+      endStart = pass;
+    } else if (g.endOver == 1 || g.jackOut == 1 || pass - endStart > 60000) {
+      if (pass - endStart > 60000) ++st.stuckEnds;
+      if (g.endOver == 1) ++st.ends;
+      nextEnd();
+      endStart = pass;
+    }
+  }
+  return st;
+}
+
+}  // namespace kxtune

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/game.h"
+#include "menu/presets.h"
 
 namespace kxtune {
 
@@ -125,6 +126,18 @@ struct Pace {
   float seconds = 0;
 };
 Pace paceOf(float speed);
+// Games against the PC by a scripted player who draws every bowl to the
+// jack: the game's own turn control, motion and scoring, pass by pass.
+struct VersusStats {
+  int games = 0, drawerWins = 0, ends = 0, stuckEnds = 0;
+  float drawerShots = 0, pcShots = 0;  // over all ends
+  float winRate() const {
+    return games ? 100.0f * static_cast<float>(drawerWins) / static_cast<float>(games) : 0;
+  }
+};
+// `games` games to the shipped target score from the base state, the PC at
+// `preset`, or (null) at its sharpest with no wind.
+VersusStats versusRun(int games, const PcPreset* preset);
 
 float shareWithin(const Stats& s, float limit);  // percent of values <= limit
 float acrossAngle(float heading);                 // degrees off straight up

@@ -3,7 +3,8 @@
 // aim formula, the human's weight meter and every green.
 //
 //   kxtune [--dir FOLDER] [--summary | --csv] [--step N] [--path W]
-//          [--greens] [--pace] [--scale] [--demo ENDS] [--seed N] [NAME=VALUE ...]
+//          [--greens] [--pace] [--scale] [--demo ENDS] [--versus GAMES] [--seed N]
+//          [NAME=VALUE ...]
 //
 // --summary prints two lines (a coarser grid, for trying many values),
 // --csv one line per PC draw, PC drive and human weight, --step N takes every
@@ -12,7 +13,10 @@
 // a draw to the middle jack length takes to rest on each, --scale the bowl's
 // drawn radius in rink units by depth, --demo ENDS that many demo ends with
 // the shipped settings and again with the PC at its sharpest (KX_TUNE_DEBUG=1
-// also prints every delivery, overlap and pass-through), --seed N their seed.
+// also prints every delivery, overlap and pass-through), --versus GAMES that
+// many games against the PC at each skill level and at its sharpest by a
+// scripted player who draws every bowl to the jack (its win rate falls from
+// level to level), --seed N the seed of the demo and versus games.
 // FOLDER holds the KXBOWLS.INI and default-settings.tmp to read (default:
 // the source tree's data/). NAME=VALUE replaces a value after reading, for
 // trying values out: stepDivisor, biasBase, grassRamp, fixedDeceleration,
@@ -132,6 +136,24 @@ void printDemo(const char* title, const DemoStats& st) {
               st.restOverlapEnds, st.passThroughs, st.stuckEnds, st.closestRest);
 }
 
+void printVersus(int games) {
+  std::printf(
+      "A scripted player who draws every bowl to the jack (the PC's draw aim, the weight for the "
+      "green,\n"
+      "no scatter, no allowance for the wind, accuracy %.0f) against the PC, %d games to %.0f a "
+      "level\n",
+      g.set.accuracy_player, games, g.set.end_score);
+  std::printf("  level          drawer wins  shots per end drawer / PC  ends  never at rest\n");
+  auto line = [](const char* name, const VersusStats& st) {
+    const float ends = st.ends ? static_cast<float>(st.ends) : 1;
+    std::printf("  %-13s  %9.1f %%  %12.2f / %-12.2f %5d  %d\n", name, st.winRate(),
+                st.drawerShots / ends, st.pcShots / ends, st.ends, st.stuckEnds);
+    std::fflush(stdout);
+  };
+  for (const PcPreset& p : kPcPresets) line(p.name, versusRun(games, &p));
+  line("sharpest", versusRun(games, nullptr));
+}
+
 bool applyOverride(const std::string& arg) {
   size_t eq = arg.find('=');
   if (eq == std::string::npos) return false;
@@ -160,6 +182,7 @@ int main(int argc, char** argv) {
   float pathWeight = 0;
   int step = 1;
   int demoEnds = 0;
+  int versusGames = 0;
   bool greens = false;
   bool pace = false;
   bool scale = false;
@@ -171,6 +194,7 @@ int main(int argc, char** argv) {
     else if (a == "--csv") csv = true;
     else if (a == "--path" && i + 1 < argc) pathWeight = std::strtof(argv[++i], nullptr);
     else if (a == "--demo" && i + 1 < argc) demoEnds = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--versus" && i + 1 < argc) versusGames = std::max(1, std::atoi(argv[++i]));
     else if (a == "--greens") greens = true;
     else if (a == "--pace") pace = true;
     else if (a == "--scale") scale = true;
@@ -218,6 +242,10 @@ int main(int argc, char** argv) {
   }
   if (pace) {
     printPace();
+    return 0;
+  }
+  if (versusGames > 0) {
+    printVersus(versusGames);
     return 0;
   }
   if (demoEnds > 0) {
