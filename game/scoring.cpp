@@ -9,6 +9,8 @@
 
 #include "game/game.h"
 #include "platform/keys.h"
+#include "platform/numform.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -111,6 +113,7 @@ void closeEnd() {
     if (g.demoMode != 1 && g.demoInEnd != 1) {
       g.gameTotal[1] += g.endShots[1];
       g.gameTotal[4] += g.endShots[4];
+      kx::replayNote("end " + kx::writeForm(g.gameTotal[1]) + " " + kx::writeForm(g.gameTotal[4]));
     }
   }
 }
@@ -119,6 +122,7 @@ void winTest() {
   const int pc = idx(g.set.pc_side);
   const int h = idx(other(g.set.pc_side));
   if (pc != 1 && pc != 4) return;
+  const float wasOver = g.gameOver;
   if (g.gameTotal[h] >= g.set.end_score && g.gameTotal[pc] < g.gameTotal[h]) {
     g.winnerText = "!!! You win !!!";
     g.set.result_pending = 1;
@@ -129,4 +133,7 @@ void winTest() {
     g.set.result_pending = -1;
     g.gameOver = 1;
   }
+  if (wasOver == 0 && g.gameOver == 1)
+    kx::replayNote(std::string("game ") + (g.set.result_pending > 0 ? "you " : "computer ") +
+                   kx::writeForm(g.gameTotal[1]) + " " + kx::writeForm(g.gameTotal[4]));
 }
