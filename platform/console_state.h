@@ -97,6 +97,7 @@ struct ConsoleState {
   int32_t replayCount;      // events recorded, or fed back, so far
   int32_t replayFull;       // recording: events were lost, the record is cut short
   int32_t replayDiverged;   // replaying: the run did not take what was recorded
+  char replayWhy[160];      // how it first went otherwise, for the check to say
   uint64_t replaySeed;      // the seed every program of a recorded run draws from
   // Window keys and shift state while recording: they wait here for the
   // next frame's end, so that every program takes them at a frame boundary.

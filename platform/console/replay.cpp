@@ -43,7 +43,6 @@ Recorder rec;
 struct Feeder {
   ReplayFile file;
   std::string resultPath;
-  std::string why;  // the first way the run went other than recorded
 };
 Feeder feed;
 
@@ -220,8 +219,10 @@ void takePending(ConsoleState& s) {
 
 // ------------------------------------------------------------- replaying
 
+// The first way the run went otherwise than recorded, kept in the shared
+// console: a companion may be the program that finds it.
 void diverged(ConsoleState& s, const std::string& why) {
-  if (!s.replayDiverged && feed.why.empty()) feed.why = why;
+  if (!s.replayDiverged) std::snprintf(s.replayWhy, sizeof s.replayWhy, "%s", why.c_str());
   s.replayDiverged = 1;
 }
 
@@ -283,17 +284,17 @@ bool loadReplay(const char* path) {
 
 std::string resultText(ConsoleState& s, int status) {
   const ReplayFile& r = feed.file;
-  std::string why = feed.why;
+  std::string why = s.replayDiverged ? std::string(s.replayWhy, strnlen(s.replayWhy, sizeof s.replayWhy)) : "";
   if (why.empty() && s.replayCount < int(r.events.size())) why = "the game ended before its recorded inputs did";
   if (why.empty() && r.cut) why = "the recording lost inputs: it stops early";
   if (why.empty() && !r.ended) why = "the recording has no end: the game was cut short";
+  ReplayFile mine;
+  mine.notes = recordedSoFar(s).notes;
+  if (why.empty() && mine.notes != r.notes) why = "the game came to another result than recorded";
   if (why.empty() && s.frames != r.endFrame)
     why = "the game ended at frame " + std::to_string(s.frames) + ", recorded at " + std::to_string(r.endFrame);
   if (why.empty() && status != r.endStatus)
     why = "the game ended with status " + std::to_string(status) + ", recorded " + std::to_string(r.endStatus);
-  ReplayFile mine;
-  mine.notes = recordedSoFar(s).notes;
-  if (why.empty() && mine.notes != r.notes) why = "the game came to another result than recorded";
   std::string t = "frames " + std::to_string(s.frames) + "\nstatus " + std::to_string(status) + "\n";
   t += why.empty() ? "clean\n" : "why " + why + "\n";
   for (const std::string& n : mine.notes) t += "note " + n + "\n";

@@ -386,15 +386,15 @@ bool parseReplay(std::string_view text, ReplayFile& out, std::string& why) {
     }
     pos = nl + 1;
   }
-  const char* missing = out.format == 0        ? "the \"replay 1\" line"
-                        : out.edition.empty()    ? "the edition"
-                        : out.version.empty()    ? "the version"
-                        : out.date.empty()       ? "the date"
-                        : out.clockStart.empty() ? "the clock's start"
-                        : !out.hasSeed           ? "the seed"
+  const char* missing = out.format == 0        ? "\"replay 1\""
+                        : out.edition.empty()    ? "edition"
+                        : out.version.empty()    ? "version"
+                        : out.date.empty()       ? "date"
+                        : out.clockStart.empty() ? "clockstart"
+                        : !out.hasSeed           ? "seed"
                                                  : nullptr;
   if (missing) {
-    why = std::string("no ") + missing;
+    why = std::string("no ") + missing + " line";
     return false;
   }
   return true;
