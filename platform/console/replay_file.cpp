@@ -323,11 +323,12 @@ bool parseLine(std::string_view line, ReplayFile& out, std::string& why) {
   if (cmd == "at") return atLine(f, out, why);
   if (cmd == "note") {
     int64_t frame = 0;
-    if (f.size() < 3 || !wholeNumber(f[1], kMaxFrame, frame) || out.notes.size() >= kMaxNotes) {
-      why = "note needs a frame and text";
+    if (f.size() < 3 || !wholeNumber(f[1], kMaxFrame, frame) || out.notes.size() >= kMaxNotes ||
+        rest.size() > 200) {
+      why = "note needs a frame and a short text";
       return false;
     }
-    out.notes.push_back(std::string(rest.substr(0, 200)));
+    out.notes.push_back(std::string(rest));
     return true;
   }
   if (cmd == "cut") {
