@@ -294,8 +294,9 @@ bool recordsReplays() { return true; }
   if (!keep || !*keep) removeTree(game);
   cleanUp();
 
-  std::printf("%s %s %s %s: %s\n", r.edition.c_str(), r.date.c_str(), r.clockStart.c_str(),
-              r.player.empty() ? "" : ("(" + shown(r.player) + ")").c_str(), outcome(notes).c_str());
+  const std::string who = r.player.empty() ? "" : " (" + shown(r.player) + ")";
+  std::printf("%s %s %s%s: %s\n", r.edition.c_str(), r.date.c_str(), r.clockStart.c_str(), who.c_str(),
+              outcome(notes).c_str());
   if (clean == "clean") {
     std::printf("the replay ran clean to its end (frame %s)\n", frames.c_str());
     std::exit(0);
