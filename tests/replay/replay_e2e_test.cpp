@@ -9,6 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
+
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
@@ -279,6 +282,58 @@ TEST(Replay, AReplayThatDoesNotRunToItsEndIsNotClean) {
     EXPECT_NE(o.stdoutText.find("did not run clean"), std::string::npos) << o.stdoutText;
     EXPECT_NE(o.stdoutText.find(c.said), std::string::npos) << o.stdoutText;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A game on the real clock, closed by a signal after a second.
+kxtest::Outcome playBriefly(const kxtest::GameFolder& game, std::map<std::string, std::string> env) {
+  kxtest::Command c;
+  c.exe = game / "kxbowls";
+  c.dir = game.dir();
+  c.env = std::move(env);
+  c.env["KX_VIDEO"] = "none";
+  c.timeLimitSeconds = 60;
+  kxtest::Running run(c);
+  usleep(1000000);
+  kill(run.pid(), SIGTERM);
+  return run.finish(30);
+}
+
+// The last 200 replays are kept: the oldest go, but never one the player
+// named keep-; and a run driven by a key script records nothing.
+TEST(Replay, TheLast200AreKeptAndThoseMarkedKeepStay) {
+  kxtest::GameFolder game("replay-kept", kxtest::distFiles());
+  fs::create_directory(game / "replays");
+  for (int i = 0; i < 200; ++i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "replays/2000-01-01-%06d-Player.kxr", i);
+    game.write(name, "old");
+  }
+  game.write("replays/keep-1999-12-31-000000-Player.kxr", "kept");
+  kxtest::Outcome o = playBriefly(game, {{"KX_CLOCK", "real"}});
+  ASSERT_EQ(o.status(), 0) << kxtest::describe(o);
+  std::vector<std::string> names = replaysIn(game / "replays");
+  std::sort(names.begin(), names.end());
+  ASSERT_EQ(names.size(), 201u);
+  EXPECT_EQ(names[0], "2000-01-01-000001-Player.kxr");  // the oldest went, and only it
+  EXPECT_EQ(names[200], "keep-1999-12-31-000000-Player.kxr");
+  const std::string mine = game / ("replays/" + names[199]);
+  EXPECT_EQ(kxtest::readFile(mine).rfind("# K-X Lawn Bowls replay", 0), 0u) << names[199];
+  kxtest::Outcome verified = runReplay("--verify", mine, game.dir());
+  EXPECT_EQ(verified.status(), 0) << kxtest::describe(verified) << verified.stdoutText;
+
+  kxtest::GameFolder scripted("replay-scripted", kxtest::distFiles());
+  scripted.write("keys.txt", "wait 300\n");
+  o = playBriefly(scripted, {{"KX_CLOCK", "real"}, {"KX_KEYS", scripted / "keys.txt"}});
+  EXPECT_EQ(o.status(), 0) << kxtest::describe(o);
+  EXPECT_FALSE(fs::exists(scripted / "replays"));
+  kxtest::GameFolder off("replay-off", kxtest::distFiles());
+  o = playBriefly(off, {{"KX_CLOCK", "real"}, {"KX_RECORD", "0"}});
+  EXPECT_EQ(o.status(), 0) << kxtest::describe(o);
+  EXPECT_FALSE(fs::exists(off / "replays"));
 }
 
 }  // namespace
