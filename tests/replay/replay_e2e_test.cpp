@@ -38,6 +38,7 @@ struct Stroke {
   KeySym key;
   int ms;
   bool heldOnly = false;  // a shift key pressed and released alone
+  int repeats = 0;        // the key held: its auto-repeats before the release
 };
 
 Window findGameWindow(Display* dpy) {
@@ -73,7 +74,9 @@ void play(const std::string& display, const std::vector<Stroke>& strokes) {
       e.root = DefaultRootWindow(dpy);
       e.same_screen = True;
       e.keycode = XKeysymToKeycode(dpy, s.key);
-      for (int type : {KeyPress, KeyRelease}) {
+      std::vector<int> types(size_t(1 + s.repeats), KeyPress);
+      types.push_back(KeyRelease);
+      for (int type : types) {
         e.type = type;
         e.time = t += 50;
         e.state = s.heldOnly && type == KeyRelease ? ShiftMask : 0;
@@ -159,6 +162,7 @@ TEST(Replay, AGamePlayedInAWindowReplaysByteForByte) {
                      {XK_space, 300},
                      {XK_Return, 2500},
                      {XK_apostrophe, 500},
+                     {XK_Left, 300, false, 6},  // the aim moved with a held key
                      {XK_Up, 2000},
                      {XK_Up, 6000},
                      {XK_Escape, 400},
@@ -174,7 +178,7 @@ TEST(Replay, AGamePlayedInAWindowReplaysByteForByte) {
   // Named by the date and the player, a few kilobytes, every key in it.
   EXPECT_EQ(replays[0].size(), std::string("2000-01-01-120000-Player.kxr").size()) << replays[0];
   EXPECT_LT(text.size(), 16000u);
-  for (const char* line : {" key space\n", " flags 2\n", " key f2\n", " key 1\n", " key '\n", " key up\n", " key esc\n"})
+  for (const char* line : {" key space\n", " flags 2\n", " key f2\n", " key 1\n", " key '\n", " key left repeat\n", " key up\n", " key esc\n"})
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
   EXPECT_NE(text.find("\nend "), std::string::npos) << text;
 
