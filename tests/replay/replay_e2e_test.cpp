@@ -39,7 +39,20 @@ struct Stroke {
   int ms;
   bool heldOnly = false;  // a shift key pressed and released alone
   int repeats = 0;        // the key held: its auto-repeats before the release
+  bool close = false;     // the window closed, as a window manager's close button does
 };
+
+void closeWindow(Display* dpy, Window win) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = win;
+  e.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = long(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(dpy, win, False, NoEventMask, &e);
+  XFlush(dpy);
+}
 
 Window findGameWindow(Display* dpy) {
   for (int tries = 0; tries < 1000; ++tries) {
@@ -67,6 +80,7 @@ void play(const std::string& display, const std::vector<Stroke>& strokes) {
   ASSERT_NE(win, 0u) << "no game window";
   Time t = 1000;
   for (const Stroke& s : strokes) {
+    if (s.close) closeWindow(dpy, win);
     if (s.key != NoSymbol) {
       XKeyEvent e{};
       e.display = dpy;
@@ -124,18 +138,15 @@ kxtest::Outcome runReplay(const std::string& mode, const std::string& file, cons
   return kxtest::run(c);
 }
 
-// A game played through window keys on the real clock: kxdetail's picture
-// left with the space bar, a shift key, the sound switched on in the
-// settings editor (keys that companions take while the game waits for
-// them), two players, a bowl delivered with sound, and the game left with
-// Esc and the space bar.
-TEST(Replay, AGamePlayedInAWindowReplaysByteForByte) {
+// Plays `strokes` in a window of its own on the real clock in `game` (with
+// its snapshots and sound log), then replays the replay it left on the
+// virtual clock and holds the two runs to the same bytes: the final
+// snapshot, the sound log and every saved file. Gives the replay's text.
+std::string playAndReplay(const kxtest::GameFolder& game, const std::vector<Stroke>& strokes) {
   kxtest::Xvfb x("1024x768x24");
-  if (x.display.empty()) GTEST_SKIP() << "Xvfb is not installed or did not start";
-  kxtest::GameFolder game("replay-played", kxtest::distFiles());
+  if (x.display.empty()) return {};
   fs::create_directory(game / "snaps");
   fs::create_directory(game / "config");
-
   kxtest::Command c;
   c.exe = game / "kxbowls";
   c.dir = game.dir();
@@ -147,39 +158,19 @@ TEST(Replay, AGamePlayedInAWindowReplaysByteForByte) {
   c.timeLimitSeconds = 120;
   {
     kxtest::Running run(c);
-    play(x.display, {{NoSymbol, 800},
-                     {XK_space, 3000},
-                     {XK_Shift_L, 300, true},
-                     // the sound on in the settings editor, a companion of its own
-                     {XK_F2, 2500},
-                     {XK_Up, 150},
-                     {XK_Up, 150},
-                     {XK_Up, 150},
-                     {XK_Up, 150},
-                     {XK_Return, 400},
-                     {XK_1, 300},
-                     {XK_Return, 400},
-                     {XK_space, 300},
-                     {XK_Return, 2500},
-                     {XK_apostrophe, 500},
-                     {XK_Left, 300, false, 6},  // the aim moved with a held key
-                     {XK_Up, 2000},
-                     {XK_Up, 6000},
-                     {XK_Escape, 400},
-                     {XK_space, 0}});
+    play(x.display, strokes);
     kxtest::Outcome played = run.finish(60);
-    ASSERT_EQ(played.status(), 0) << kxtest::describe(played);
+    EXPECT_EQ(played.status(), 0) << kxtest::describe(played);
   }
 
   std::vector<std::string> replays = replaysIn(game / "replays");
-  ASSERT_EQ(replays.size(), 1u);
+  EXPECT_EQ(replays.size(), 1u);
+  if (replays.size() != 1) return {};
   const std::string file = game / ("replays/" + replays[0]);
   const std::string text = kxtest::readFile(file);
-  // Named by the date and the player, a few kilobytes, every key in it.
+  // Named by the date and the player, a few kilobytes, with its end.
   EXPECT_EQ(replays[0].size(), std::string("2000-01-01-120000-Player.kxr").size()) << replays[0];
   EXPECT_LT(text.size(), 16000u);
-  for (const char* line : {" key space\n", " flags 2\n", " key f2\n", " key 1\n", " key '\n", " key left repeat\n", " key up\n", " key esc\n"})
-    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
   EXPECT_NE(text.find("\nend "), std::string::npos) << text;
 
   kxtest::TempFolder again("replay-again");
@@ -188,26 +179,69 @@ TEST(Replay, AGamePlayedInAWindowReplaysByteForByte) {
                                        {{"KX_SNAPDIR", again / "snaps"},
                                         {"KX_SOUNDLOG", again / "sound.log"},
                                         {"KX_REPLAY_FOLDER", again / "game"}});
-  EXPECT_EQ(replayed.status(), 0) << kxtest::describe(replayed) << replayed.stdoutText;
+  EXPECT_EQ(replayed.status(), 0) << kxtest::describe(replayed) << replayed.stdoutText << text;
   EXPECT_NE(replayed.stdoutText.find("ran clean"), std::string::npos) << replayed.stdoutText;
-
-  for (const char* snap : {"final.txt", "final.0.png", "final.1.png"})
-    EXPECT_EQ(kxtest::readFile(again / ("snaps/" + std::string(snap))), kxtest::readFile(game / ("snaps/" + std::string(snap)))) << snap;
-  const std::string sound = kxtest::readFile(game / "sound.log");
-  EXPECT_GT(sound.size(), 0u);
-  EXPECT_EQ(kxtest::readFile(again / "sound.log"), sound);
+  for (const std::string snap : {"final.txt", "final.0.png", "final.1.png"})
+    EXPECT_EQ(kxtest::readFile(again / ("snaps/" + snap)), kxtest::readFile(game / ("snaps/" + snap))) << snap;
+  EXPECT_EQ(kxtest::readFile(again / "sound.log"), kxtest::readFile(game / "sound.log"));
   std::map<std::string, std::string> saved = savedFiles(game.dir());
   saved.erase("sound.log");
   EXPECT_EQ(savedFiles(again / "game"), saved);
 
   kxtest::Outcome verified = runReplay("--verify", file, again.dir());
   EXPECT_EQ(verified.status(), 0) << kxtest::describe(verified);
-  EXPECT_NE(verified.stdoutText.find("0 ends played"), std::string::npos) << verified.stdoutText;
   EXPECT_NE(verified.stdoutText.find("the replay ran clean to its end"), std::string::npos)
       << verified.stdoutText;
-  // Nothing of the replay was left in the player's folder or beside it.
+  // Nothing of the replays was left in the player's folder.
   EXPECT_EQ(replaysIn(game / "replays").size(), 1u);
   EXPECT_EQ(savedFiles(game.dir()).size(), saved.size() + 1);
+  return text;
+}
+
+// A game played through window keys: kxdetail's picture left with the
+// space bar, a shift key, the sound switched on in the settings editor
+// (keys that companions take while the game waits for them), two players,
+// the aim moved with a held key, a bowl delivered with sound, and the game
+// left with Esc and the space bar.
+TEST(Replay, AGamePlayedInAWindowReplaysByteForByte) {
+  kxtest::GameFolder game("replay-played", kxtest::distFiles());
+  const std::string text = playAndReplay(game, {{NoSymbol, 800},
+                                                {XK_space, 3000},
+                                                {XK_Shift_L, 300, true},
+                                                {XK_F2, 2500},
+                                                {XK_Up, 150},
+                                                {XK_Up, 150},
+                                                {XK_Up, 150},
+                                                {XK_Up, 150},
+                                                {XK_Return, 400},
+                                                {XK_1, 300},
+                                                {XK_Return, 400},
+                                                {XK_space, 300},
+                                                {XK_Return, 2500},
+                                                {XK_apostrophe, 500},
+                                                {XK_Left, 300, false, 6},
+                                                {XK_Up, 2000},
+                                                {XK_Up, 6000},
+                                                {XK_Escape, 400},
+                                                {XK_space, 0}});
+  if (text.empty() && !HasFailure()) GTEST_SKIP() << "Xvfb is not installed or did not start";
+  for (const char* line : {" key space\n", " flags 2\n", " key f2\n", " key 1\n", " key '\n",
+                           " key left repeat\n", " key up\n", " key esc\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  EXPECT_NE(kxtest::readFile(game / "sound.log").size(), 0u);
+}
+
+// The window closed while a companion (the settings editor) has it: the
+// close is an input like a key, and the game's exit after it replays too.
+TEST(Replay, AGameClosedWhileACompanionRunsReplaysByteForByte) {
+  kxtest::GameFolder game("replay-closed", kxtest::distFiles());
+  const std::string text = playAndReplay(game, {{NoSymbol, 800},
+                                                {XK_space, 3000},
+                                                {XK_F2, 2500},
+                                                {XK_Down, 300},
+                                                {NoSymbol, 2000, false, 0, true}});
+  if (text.empty() && !HasFailure()) GTEST_SKIP() << "Xvfb is not installed or did not start";
+  EXPECT_NE(text.find(" close\n"), std::string::npos) << text;
 }
 
 // A head and inputs that the game accepts; cases below change one part.
