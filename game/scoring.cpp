@@ -11,6 +11,8 @@
 #include "game/game.h"
 #include "game/stats.h"
 #include "platform/keys.h"
+#include "platform/numform.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -123,6 +125,7 @@ void closeEnd() {
       noteEndClosed();
       noteFormatEnd();
       noteEndOnCard();
+      kx::replayNote("end " + kx::writeForm(g.gameTotal[1]) + " " + kx::writeForm(g.gameTotal[4]));
     }
   }
 }
@@ -131,17 +134,23 @@ void winTest() {
   const int pc = idx(g.set.pc_side);
   const int h = idx(other(g.set.pc_side));
   if (pc != 1 && pc != 4) return;
-  // a game over a set number of ends is decided when they are played
-  if (endsFormatWinTest()) return;
-  if (g.gameTotal[h] >= g.set.end_score && g.gameTotal[pc] < g.gameTotal[h]) {
-    g.winnerText = "!!! You win !!!";
-    g.set.result_pending = 1;
-    g.gameOver = 1;
-  }
-  if (g.gameTotal[pc] >= g.set.end_score && g.gameTotal[h] < g.gameTotal[pc]) {
-    g.winnerText = "!!! I win !!!";
-    g.set.result_pending = -1;
-    g.gameOver = 1;
+  const float wasOver = g.gameOver;
+  // A game over a set number of ends is decided when they are played.
+  if (!endsFormatWinTest()) {
+    if (g.gameTotal[h] >= g.set.end_score && g.gameTotal[pc] < g.gameTotal[h]) {
+      g.winnerText = "!!! You win !!!";
+      g.set.result_pending = 1;
+      g.gameOver = 1;
+    }
+    if (g.gameTotal[pc] >= g.set.end_score && g.gameTotal[h] < g.gameTotal[pc]) {
+      g.winnerText = "!!! I win !!!";
+      g.set.result_pending = -1;
+      g.gameOver = 1;
+    }
   }
   cardAfterWin();
+  if (wasOver == 0 && g.gameOver == 1) {
+    const char* who = g.set.result_pending > 0 ? "you " : g.set.result_pending < 0 ? "computer " : "drawn ";
+    kx::replayNote(std::string("game ") + who + kx::writeForm(g.gameTotal[1]) + " " + kx::writeForm(g.gameTotal[4]));
+  }
 }

@@ -6,6 +6,7 @@
 // single precision after every item, so the tenths come out the same in
 // every copy; 1.7214 and the 0.1 of the bonus are single-precision constants.
 #include "menu/menu.h"
+#include "platform/numform.h"
 #include "platform/platform.h"
 
 float levelPart(float pcHandicap) {
@@ -70,6 +71,7 @@ void ratePendingResult() {
     menu.newRating = sum;
     menu.practiceRating = 0;
     menu.ratedNow = true;
+    kx::replayNote("rating " + kx::writeForm(sum));
   }
   if (r.tournament_mode != 0 && menu.newRating > menu.displayedBest)
     menu.displayedBest = menu.newRating;

@@ -13,7 +13,7 @@
 namespace kx {
 
 constexpr uint32_t kConsoleMagic = 0x4B58434Fu;  // "KXCO"
-constexpr uint32_t kConsoleVersion = 4;
+constexpr uint32_t kConsoleVersion = 5;
 constexpr int kKeyQueueSize = 64;
 // The EGA colours of the 16 attributes after a mode set or a palette reset.
 inline constexpr uint8_t kDefaultPalette[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
@@ -29,6 +29,19 @@ struct SoundEvent {
   float hz;
   float ticks;
 };
+
+// One input of a recorded run, stamped with the frame at whose end it came.
+enum class ReplayKind : uint8_t { Key = 1, Flags = 2, Skip = 3, Close = 4 };
+struct ReplayEvent {
+  int32_t frame;
+  ReplayKind kind;
+  uint8_t len;     // Key: 1 or 2 bytes
+  uint8_t b0, b1;  // Key: the bytes as inkey() gives them
+  int32_t value;   // Key: 1 for an auto-repeat; Flags: the byte; Skip: the frame it jumps to
+};
+constexpr int kReplayEvents = 16384;
+constexpr int kReplayNotesSize = 8192;
+enum ReplayMode : int32_t { kReplayOff = 0, kReplayRecording = 1, kReplayReplaying = 2 };
 
 struct ConsoleState {
   uint32_t magic;
@@ -78,6 +91,25 @@ struct ConsoleState {
   SoundEvent sound[kSoundQueueSize];
 
   int32_t audioOpen;  // 1 while the top-level program mixes these events
+
+  // ---- the replay: what the run takes from outside (console/replay.cpp)
+  int32_t replayMode;       // ReplayMode: off, recording, replaying
+  int32_t replayCount;      // events recorded, or fed back, so far
+  int32_t replayFull;       // recording: events were lost, the record is cut short
+  int32_t replayDiverged;   // replaying: the run did not take what was recorded
+  char replayWhy[160];      // how it first went otherwise, for the check to say
+  uint64_t replaySeed;      // the seed every program of a recorded run draws from
+  // Window keys and shift state while recording: they wait here for the
+  // next frame's end, so that every program takes them at a frame boundary.
+  uint8_t pendKeys[kKeyQueueSize];
+  uint8_t pendRepeat[kKeyQueueSize];
+  int32_t pendHead;
+  int32_t pendTail;
+  int32_t pendShift;        // -1: no change waiting
+  int32_t closeSeen;        // the close was recorded (or fed back)
+  int32_t notesLen;
+  char notes[kReplayNotesSize];  // "FRAME text\n" lines from replayNote()
+  ReplayEvent replay[kReplayEvents];
 };
 
 // The state of this program's console (valid after consoleStart).

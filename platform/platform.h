@@ -167,6 +167,9 @@ float rnd();             // uniform in [0, 1)
 void waitFrame();
 void waitFrames(int n);
 int64_t frameCount();
+// What the game came to (an end's score, a win, a rating), kept with the
+// run's replay so that its check can say it; nothing without one.
+void replayNote(const std::string& text);
 
 // --------------------------------------------------------------- snapshots
 

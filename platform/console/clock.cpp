@@ -54,7 +54,8 @@ bool validDate(const char* s) {
 std::string timeText() {
   ConsoleState& s = con();
   int h = 0, m = 0, sec = 0;
-  if (s.virtualClock) {
+  // A recorded run tells the time by its frames, as its replay will.
+  if (s.virtualClock || s.replayMode == kReplayRecording) {
     int64_t t = (int64_t(s.clockStartSec) + s.frames / kFramesPerSecond) % 86400;
     h = int(t / 3600);
     m = int(t / 60 % 60);
@@ -74,7 +75,8 @@ std::string timeText() {
 
 std::string dateText() {
   ConsoleState& s = con();
-  if (s.virtualClock) return std::string(s.date, strnlen(s.date, sizeof s.date));
+  if (s.virtualClock || s.replayMode == kReplayRecording)
+    return std::string(s.date, strnlen(s.date, sizeof s.date));
   std::time_t now = std::time(nullptr);
   std::tm tm {};
   localtime_r(&now, &tm);
@@ -98,7 +100,7 @@ namespace rt {
 
 void seedRandom(uint64_t seed) { rng = mix64(seed); }
 
-void seedRandomFromEnvironment() {
+uint64_t seedRandomFromEnvironment() {
   const char* s = std::getenv("KX_SEED");
   uint64_t seed = 0;
   if (s && *s) {
@@ -115,6 +117,7 @@ void seedRandomFromEnvironment() {
     seed = uint64_t(ts.tv_sec) * 1000000007ull ^ uint64_t(ts.tv_nsec) ^ (uint64_t(getpid()) << 32);
   }
   seedRandom(seed);
+  return seed;
 }
 
 void resetClock(ConsoleState& s) {

@@ -28,6 +28,7 @@ struct Runtime {
   bool script = false;
   bool ending = false;    // endRun() under way: no second "final"
   bool left = false;      // the console went back to the host
+  int status = 0;         // the status endRun() ends with
   std::string tail;
 };
 Runtime g;
@@ -70,6 +71,7 @@ void finish() {
   g.ending = true;
   if (!g.topLevel || !g.shared) return;
   if (host::finalSnapshotWanted()) snapshot("final");
+  rt::replayFinish(g.status);
   rt::audioStop();
   rt::windowStop();
 }
@@ -100,6 +102,9 @@ void consoleStart(int argc, char** argv) {
   g.tail = rt::commandTailOf(argc, argv);
   g.state = host::attachParent();
   g.topLevel = g.state == nullptr;
+  if (g.topLevel && argc > 1 && argv[1] &&
+      (std::strcmp(argv[1], "--replay") == 0 || std::strcmp(argv[1], "--verify") == 0))
+    host::replayCommand(argc, argv);
   if (g.topLevel) {
     g.state = host::createState();
     rt::initState(*g.state, false);
@@ -107,6 +112,7 @@ void consoleStart(int argc, char** argv) {
   }
   g.shared = true;
   rt::seedRandomFromEnvironment();
+  rt::replayBegin(g.topLevel, programName(argv));
   if (const char* log = std::getenv("KX_SOUNDLOG"); log && *log) rt::soundLogOpen(log);
   host::started(g.topLevel);
   if (g.topLevel || host::everyProgramOwnsScreen()) openWindow(argv);
@@ -167,13 +173,14 @@ bool closeRequested() { return rt::loadShared(con().closeRequested) != 0; }
 
 void waitFrame() {
   ConsoleState& s = con();
+  const int64_t before = s.frames;
   // What the frame drew is shown now, not after the wait: a child's frame
   // by its parent, which watches this count.
   if (g.window) rt::windowPresent(false);
   __atomic_add_fetch(&s.framesDrawn, 1, __ATOMIC_RELEASE);
   host::frameDrawn();
   if (s.virtualClock) {
-    s.frames += 1;
+    s.frames = rt::replayNextFrame(s.frames);
     host::mayYield();
   } else {
     int64_t next = s.frames + 1;
@@ -196,6 +203,7 @@ void waitFrame() {
   if (g.window || host::pumpsWithoutWindow()) rt::windowPump();
   if (g.topLevel || host::everyProgramOwnsScreen()) rt::soundDrain();
   host::frameEnded(g.topLevel);
+  rt::replayFrameEnd(before, g.topLevel);
   if (g.script) rt::scriptStep();
 }
 
@@ -208,11 +216,12 @@ int64_t frameCount() { return con().frames; }
 namespace rt {
 
 bool windowOpen() { return g.window; }
-bool scripted() { return g.script; }
+bool scripted() { return g.script || replaying(); }
 
 [[noreturn]] void endRun(int status) {
   std::fflush(stdout);
   std::fflush(stderr);
+  g.status = status;
   finish();
   leaveOnce();
   host::exitNow(status);
@@ -242,6 +251,7 @@ void initState(ConsoleState& s, bool virtualClock) {
   s.soundHead.store(0);
   s.soundTail.store(0);
   s.audioOpen = 0;
+  s.pendShift = -1;
 }
 
 std::string commandTailOf(int argc, char** argv) {

@@ -57,7 +57,7 @@ int64_t monotonicNs();
 // Sleeps until CLOCK_MONOTONIC reaches `ns` (returns at once when late).
 void sleepUntilNs(int64_t ns);
 void seedRandom(uint64_t seed);     // the uniform source from this seed
-void seedRandomFromEnvironment();   // KX_SEED, or the clock when unset
+uint64_t seedRandomFromEnvironment();  // KX_SEED, or the clock when unset; the seed taken
 void resetClock(ConsoleState& s);   // 12:00:00 and 01-01-2000
 // KX_CLOCK, KX_CLOCK_START and KX_DATE into the shared state; a value that
 // does not parse is named on stderr and the default kept.
@@ -200,5 +200,51 @@ std::string hzText(float hz);
 void splitCommandLine(std::string_view line, std::string& program, std::string& tail);
 // The file in `folder` naming `program` (".exe" optional, any case); "" if none.
 std::string findProgram(const std::string& folder, const std::string& program);
+
+// --------------------------------------------- replay_file.cpp, replay.cpp
+
+// A replay as read or to be written (replay_file.cpp says the format).
+struct ReplayFile {
+  int format = 0;
+  std::string edition, version, date, clockStart, player;
+  uint64_t seed = 0;
+  bool hasSeed = false;
+  std::vector<std::pair<std::string, std::string>> files;  // name as found, bytes
+  std::vector<std::string> unreadable;  // player's files that were there but not readable
+  std::vector<ReplayEvent> events;
+  std::vector<std::string> notes;  // "FRAME text"
+  bool cut = false;                // inputs were lost while recording
+  bool ended = false;
+  int64_t endFrame = 0;
+  int endStatus = 0;
+};
+constexpr size_t kMaxReplayBytes = size_t(16) << 20;
+// The player's own files a replay carries (nullptr ends the list).
+extern const char* const kReplayPlayerFiles[];
+bool replayFileNameAllowed(std::string_view name);
+// false, and why in a few words, when `text` is no replay this game can run.
+bool parseReplay(std::string_view text, ReplayFile& out, std::string& why);
+std::string replayText(const ReplayFile& r);
+
+// The run's replay, recorded or fed back. Called from consoleStart once the
+// clock and the random source are set: recording starts for a game on the
+// real clock without a key script; KX_REPLAY feeds one back.
+void replayBegin(bool topLevel, const std::string& program);
+// The frame count after `frames` (virtual clock): a recorded jump, or one on.
+int64_t replayNextFrame(int64_t frames);
+// At each frame's end (waitFrame): inputs recorded or fed back. `before` is
+// the frame count the frame started at.
+void replayFrameEnd(int64_t before, bool topLevel);
+// The top-level program ends with `status`: the replay is written whole, or
+// the replayed run says how it went.
+void replayFinish(int status);
+bool replaying();
+// What a window or page takes from the player: straight into the console,
+// or, while recording, held for the next frame's end.
+void windowKey(std::string_view bytes, bool repeat);
+void windowShift(int byte);
+// Where the replays are kept, and how many of them.
+inline constexpr const char* kReplayFolder = "replays";
+constexpr int kReplaysKept = 200;
 
 }  // namespace kx::rt

@@ -62,6 +62,12 @@ bool pumpsWithoutWindow();
 // The program ends: the console is handed back to the parent where the
 // host copies it. Called at exit and at endRun(), at most once.
 void leave();
+// Whether a game on the real clock is recorded as a replay here.
+bool recordsReplays();
+// `PROGRAM --replay FILE` or `--verify FILE`: runs the replay in a scratch
+// copy of the game folder and ends with what it came to.
+[[noreturn]] void replayCommand(int argc, char** argv);
+
 // Ends the program with `status`, now.
 [[noreturn]] void exitNow(int status);
 

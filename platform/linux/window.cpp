@@ -141,7 +141,7 @@ bool present(bool force) {
 
 void pushKeyOf(const SDL_Keysym& k, bool repeat) {
   const bool numLock = (k.mod & KMOD_NUM) != 0;
-  auto press = [repeat](std::string_view key) { pushKey(key, repeat); };
+  auto press = [repeat](std::string_view key) { kx::rt::windowKey(key, repeat); };
   switch (k.sym) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER: press(key::Enter); return;
@@ -190,7 +190,7 @@ void takeShift(const SDL_Keysym& k) {
   if (k.mod & KMOD_NUM) b |= shift::NumLock;
   if (k.mod & KMOD_CAPS) b |= shift::CapsLock;
   if (w->insertOn) b |= shift::Insert;
-  setShift(b);
+  windowShift(b);
 }
 
 bool fullScreen() { return (SDL_GetWindowFlags(w->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
@@ -366,7 +366,7 @@ void pump() {
         if (keys) {
           std::string bytes = cp437(e.text.text);
           for (char c : bytes)
-            if (uint8_t(c) >= 32) pushKey(std::string(1, c), w->lastDownRepeat);
+            if (uint8_t(c) >= 32) kx::rt::windowKey(std::string(1, c), w->lastDownRepeat);
         }
         break;
       default:

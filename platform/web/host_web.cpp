@@ -90,6 +90,14 @@ void leave() { kxweb_leave(&gConsole, sizeof gConsole); }
   std::abort();
 }
 
+// The page keeps no replays yet: its keys go straight into the console.
+bool recordsReplays() { return false; }
+
+[[noreturn]] void replayCommand(int, char**) {
+  std::fprintf(stderr, "replays are run by the game on Linux, not in the browser\n");
+  exitNow(2);
+}
+
 }  // namespace host
 
 // The page runs one program at a time in its folder: nobody else to keep out.

@@ -67,6 +67,14 @@ check "a program's name picks it and the rest are its arguments" \
 check "  recorded" recorded "kxmenu|$game|window|a b c"
 check "any other first word is an argument of the game" start -- "$launcher" other
 check "  recorded" recorded "kxbowls|$game|window|other"
+check "a replay named from where it started reaches the game whole" \
+  in_here start -- "$launcher" --verify "my games/-a.kxr"
+check "  recorded" recorded "kxbowls|$game|window|--verify $here/my games/-a.kxr"
+check "  as does one to watch in the learning edition" \
+  in_here start -- "$scratch/kx-bowls-learn" --replay b.kxr
+check "  recorded" recorded "kxlearn|$game|window|--replay $here/b.kxr"
+check "  an absolute one as it is" start -- "$launcher" --replay /x/c.kxr
+check "  recorded" recorded "kxbowls|$game|window|--replay /x/c.kxr"
 check "KX_VIDEO set by the player is kept" start KX_VIDEO=none -- "$launcher"
 check "  recorded" recorded "kxbowls|$game|none|"
 check "an absolute XDG_DATA_HOME holds the game folder" \
