@@ -60,12 +60,14 @@ window.ready = true;
 
 // Each pad button, the keyboard key it stands for, and what the console
 // gets from either: keys.h's bytes (0 and the scan code for an extended
-// key, the character for typed text).
+// key, the character for typed text). `repeats`: held, it repeats as the
+// held key does (the aim and the cursor keys); every other button gives
+// one press however long it is held.
 const buttons = [
-  { button: 'Left', keyboard: 'ArrowLeft', queue: [[0, 75]] },
-  { button: 'Right', keyboard: 'ArrowRight', queue: [[0, 77]] },
-  { button: 'Up', keyboard: 'ArrowUp', queue: [[0, 72]] },
-  { button: 'Down', keyboard: 'ArrowDown', queue: [[0, 80]] },
+  { button: 'Left', keyboard: 'ArrowLeft', queue: [[0, 75]] , repeats: true },
+  { button: 'Right', keyboard: 'ArrowRight', queue: [[0, 77]] , repeats: true },
+  { button: 'Up', keyboard: 'ArrowUp', queue: [[0, 72]] , repeats: true },
+  { button: 'Down', keyboard: 'ArrowDown', queue: [[0, 80]] , repeats: true },
   { button: 'x', keyboard: 'KeyX', queue: [[120]] },
   { button: 'Space', keyboard: 'Space', queue: [[32]] },
   { button: 'Enter', keyboard: 'Enter', queue: [[13]] },
@@ -76,8 +78,8 @@ const buttons = [
   { button: 'n', keyboard: 'KeyN', queue: [[110]] },
   { button: 'F1', keyboard: 'F1', queue: [[0, 59]] },
   { button: 'F2', keyboard: 'F2', queue: [[0, 60]] },
-  { button: 'PgUp', keyboard: 'PageUp', queue: [[0, 73]] },
-  { button: 'PgDn', keyboard: 'PageDown', queue: [[0, 81]] },
+  { button: 'PgUp', keyboard: 'PageUp', queue: [[0, 73]] , repeats: true },
+  { button: 'PgDn', keyboard: 'PageDown', queue: [[0, 81]] , repeats: true },
   { button: 'Esc', keyboard: 'Escape', queue: [[27]] },
 ];
 
@@ -170,7 +172,7 @@ async function layout(page) {
     const box = (el) => { const r = el.getBoundingClientRect(); return { x: r.x, y: r.y, w: r.width, h: r.height }; };
     return { canvas: box(document.getElementById('screen')),
              aim: box(document.getElementById('pad-aim')), game: box(document.getElementById('pad-game')),
-             buttons: [...document.querySelectorAll('.pad button')].map((b) => ({ label: b.textContent.trim(), ...box(b) })),
+             buttons: [...document.querySelectorAll('.pad button, .pad input')].map((b) => ({ label: b.textContent.trim() || b.placeholder, ...box(b) })),
              window: { w: innerWidth, h: innerHeight } };
   });
 }
@@ -219,21 +221,52 @@ try {
     assert.equal((await take(page)).shift, 0, 'Shift let go');
   });
 
-  await check('a held aim button repeats as a held key does; a held delivery button does not', PHONE, async (page) => {
+  await check('a held button repeats as its held key does where a player holds it, else presses once', PHONE, async (page) => {
     await probe(page);
     const cdp = await page.context().newCDPSession(page);
-    await holdButton(page, cdp, sel('Left'), 900);
-    const held = await take(page);
-    assert.ok(held.keys.length >= 4, `repeats while held: ${held.keys.length} keys`);
-    assert.ok(held.keys.every((k) => k.bytes.join() === '0,75'), 'every one the left arrow');
-    assert.deepEqual(held.keys.map((k) => k.repeat), [false, ...Array(held.keys.length - 1).fill(true)],
-                     'the first a press, the rest repeats');
-    await page.waitForTimeout(300);
-    assert.deepEqual((await take(page)).keys, [], 'nothing once the finger is off');
-    for (const key of ['x', 'Space', 'Enter', 'n', 'F1', 'Esc']) {
-      await holdButton(page, cdp, sel(key), 800);
-      assert.equal((await take(page)).keys.length, 1, `${key} held: one press`);
+    for (const c of buttons) {
+      await holdButton(page, cdp, sel(c.button), 700);
+      const held = await take(page);
+      const n = held.keys.length;
+      if (c.repeats) {
+        assert.ok(n >= 3, `${c.button} repeats while held: ${n} keys`);
+        assert.deepEqual(held.keys.map((k) => k.repeat), [false, ...Array(n - 1).fill(true)],
+                         `${c.button}: the first a press, the rest repeats`);
+      } else {
+        assert.equal(n, 1, `${c.button} held: one press`);
+      }
+      assert.ok(held.keys.every((k) => k.bytes.join() === c.queue[0].join()), `${c.button}: every one its key`);
+      await page.waitForTimeout(150);
+      assert.deepEqual((await take(page)).keys, [], `${c.button}: nothing once the finger is off`);
     }
+  });
+
+  await check('the pad\'s field types the phone keyboard\'s text to the game, key by key', PHONE, async (page) => {
+    await probe(page);
+    await page.tap('#pad-type');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'pad-type');
+    // A touch keyboard types without key events: only the text changes.
+    await page.keyboard.insertText('10');
+    const typed = await take(page);
+    assert.deepEqual(typed, await (async () => {
+      await page.keyboard.press('Digit1');
+      await page.keyboard.press('Digit0');
+      return take(page);
+    })(), 'as 1 and 0 typed on the keyboard');
+    assert.deepEqual(typed.keys.map((k) => k.bytes), [[49], [48]]);
+    // Its delete key takes the last character back: Backspace.
+    await page.evaluate(() => {
+      const f = document.getElementById('pad-type');
+      f.value = f.value.slice(0, -1);
+      f.dispatchEvent(new InputEvent('input', { inputType: 'deleteContentBackward' }));
+    });
+    assert.deepEqual((await take(page)).keys.map((k) => k.bytes), [[8]]);
+    // Keys with their events (Enter, a hardware keyboard's) go as on the
+    // screen, once; Enter leaves the field empty.
+    await page.keyboard.press('KeyS');
+    await page.keyboard.press('Enter');
+    assert.deepEqual((await take(page)).keys.map((k) => k.bytes), [[115], [13]]);
+    assert.equal(await page.inputValue('#pad-type'), '');
   });
 
   await check('a pad button pressed from the keyboard presses its key once', DESKTOP, async (page) => {
@@ -307,6 +340,40 @@ try {
       assert.ok(bigger.canvas.w * bigger.canvas.h >= l.canvas.w * l.canvas.h, 'the screen no smaller without the pad');
     });
   }
+
+  await check('the settings editor and the help pages by the pad lying on its side', PHONE_LYING, async (page) => {
+    await page.goto(`${server.url}index.html?fresh=1&clock=real&seed=1`);
+    await page.tap(sel('Space'));
+    await showing(page, 'Press [ F1 ] for HELP');
+    const target = async () => (await screenText(page)).find((r) => r.includes('END GAME AT SCORE OF')) || '';
+    // The target score to 10: its row, Enter, the number through the
+    // field, Enter; then SAVE ALL CHANGES (the space bar, Enter).
+    await page.tap(sel('F2'));
+    await showing(page, 'GAME-SETTINGS', 30000);
+    await page.tap(sel('Down'));
+    await page.tap(sel('Enter'));
+    await page.waitForFunction(() => window.kxAutomation.text().some((r) => /END GAME AT SCORE OF.*-->/.test(r)));
+    await page.tap('#pad-type');
+    await page.keyboard.insertText('10');
+    await page.tap(sel('Enter'));
+    await page.waitForFunction(() => window.kxAutomation.text().some((r) => /END GAME AT SCORE OF.* 10\s*$/.test(r)));
+    assert.equal(await page.inputValue('#pad-type'), '', 'a button\'s key empties the field');
+    await page.tap(sel('Space'));
+    await page.tap(sel('Enter'));
+    await showing(page, 'Press [ F1 ] for HELP', 30000);
+    await page.tap(sel('F2'));
+    await showing(page, 'GAME-SETTINGS', 30000);
+    assert.match(await target(), /TOURNAMENTS\s+21\s+10\s*$/, `the score kept as the editor starts again: ${await target()}`);
+    await page.tap(sel('Esc'));
+    await showing(page, 'Press [ F1 ] for HELP', 30000);
+    // The help pages: the first, PgDn to the next, Esc back to the game.
+    await page.tap(sel('F1'));
+    await showing(page, 'IN-GAME-HELP', 30000);
+    await page.tap(sel('PgDn'));
+    await showing(page, 'NEW GAME - OPTIONS');
+    await page.tap(sel('Esc'));
+    await showing(page, 'Press [ F1 ] for HELP', 30000);
+  });
 
   await check('taps alone play a whole end on the real clock', PHONE, async (page) => {
     await page.goto(`${server.url}index.html?fresh=1&clock=real&seed=1`);

@@ -95,7 +95,7 @@ function touchScreen() {
   return (window.matchMedia && window.matchMedia('(pointer: coarse)').matches) || navigator.maxTouchPoints > 0;
 }
 
-function wireButton(host, button) {
+function wireButton(host, button, onPress) {
   const key = button.dataset.key;
   const repeats = button.hasAttribute('data-repeat');
   let held = null;
@@ -112,12 +112,15 @@ function wireButton(host, button) {
     if (button.setPointerCapture) {
       try { button.setPointerCapture(e.pointerId); } catch (err) { /* gone already */ }
     }
+    onPress();
     held = new HeldKey(host, key, repeats);
   });
   for (const type of ['pointerup', 'pointercancel', 'lostpointercapture']) button.addEventListener(type, stop);
   // Pressed from the keyboard or by a screen reader: one press.
   button.addEventListener('click', (e) => {
-    if (e.detail === 0) host.pressKey(key, false);
+    if (e.detail !== 0) return;
+    onPress();
+    host.pressKey(key, false);
   });
   return stop;
 }
@@ -133,12 +136,41 @@ function wireFine(host, button) {
   });
 }
 
+// The pad's field for the phone's own keyboard (a name or a number in the
+// settings editor, a letter key): what a key event says is the host's
+// already, as on the screen; what a touch keyboard types without one comes
+// as the field's text changing, and goes to the game a character at a time
+// (a character taken back as Backspace). The field itself keeps nothing.
+function wireTyping(host, field) {
+  let sent = '';
+  const sync = () => {
+    const now = field.value;
+    let same = 0;
+    while (same < sent.length && same < now.length && sent[same] === now[same]) ++same;
+    for (let i = same; i < sent.length; ++i) host.pressKey('Backspace');
+    for (const ch of now.slice(same)) host.pressKey(ch);
+    sent = now;
+  };
+  field.addEventListener('input', (e) => { if (!e.isComposing) sync(); });
+  field.addEventListener('compositionend', sync);
+  const clear = () => {
+    field.value = '';
+    sent = '';
+  };
+  field.addEventListener('keyup', (e) => { if (e.key === 'Enter') clear(); });
+  field.addEventListener('blur', clear);
+  return clear;
+}
+
 function wireTouchPad(host) {
   const groups = padGroups();
   if (groups.length === 0) return;
   const stops = [];
+  // A button's key ends what the field typed: the next text starts afresh.
+  const field = document.getElementById('pad-type');
+  const typed = field ? wireTyping(host, field) : () => {};
   for (const g of groups) {
-    for (const button of g.querySelectorAll('button[data-key]')) stops.push(wireButton(host, button));
+    for (const button of g.querySelectorAll('button[data-key]')) stops.push(wireButton(host, button, typed));
     for (const button of g.querySelectorAll('button[data-shift]')) wireFine(host, button);
     // A long press is a held key, never the browser's menu.
     g.addEventListener('contextmenu', (e) => e.preventDefault());
