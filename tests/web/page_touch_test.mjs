@@ -64,10 +64,10 @@ window.ready = true;
 // held key does (the aim and the cursor keys); every other button gives
 // one press however long it is held.
 const buttons = [
-  { button: 'Left', keyboard: 'ArrowLeft', queue: [[0, 75]] , repeats: true },
-  { button: 'Right', keyboard: 'ArrowRight', queue: [[0, 77]] , repeats: true },
-  { button: 'Up', keyboard: 'ArrowUp', queue: [[0, 72]] , repeats: true },
-  { button: 'Down', keyboard: 'ArrowDown', queue: [[0, 80]] , repeats: true },
+  { button: 'Left', keyboard: 'ArrowLeft', queue: [[0, 75]], repeats: true },
+  { button: 'Right', keyboard: 'ArrowRight', queue: [[0, 77]], repeats: true },
+  { button: 'Up', keyboard: 'ArrowUp', queue: [[0, 72]], repeats: true },
+  { button: 'Down', keyboard: 'ArrowDown', queue: [[0, 80]], repeats: true },
   { button: 'x', keyboard: 'KeyX', queue: [[120]] },
   { button: 'Space', keyboard: 'Space', queue: [[32]] },
   { button: 'Enter', keyboard: 'Enter', queue: [[13]] },
@@ -78,8 +78,8 @@ const buttons = [
   { button: 'n', keyboard: 'KeyN', queue: [[110]] },
   { button: 'F1', keyboard: 'F1', queue: [[0, 59]] },
   { button: 'F2', keyboard: 'F2', queue: [[0, 60]] },
-  { button: 'PgUp', keyboard: 'PageUp', queue: [[0, 73]] , repeats: true },
-  { button: 'PgDn', keyboard: 'PageDown', queue: [[0, 81]] , repeats: true },
+  { button: 'PgUp', keyboard: 'PageUp', queue: [[0, 73]], repeats: true },
+  { button: 'PgDn', keyboard: 'PageDown', queue: [[0, 81]], repeats: true },
   { button: 'Esc', keyboard: 'Escape', queue: [[27]] },
 ];
 
