@@ -713,8 +713,8 @@ export class Host {
   // ---------------------------------------------------------- snapshots
 
   // The text on the running program's visible page, a string a row (code 0
-  // a blank, codes beyond ASCII a middle dot), or null before any program
-  // has its console.
+  // a blank, any other code outside printable ASCII a middle dot), or null
+  // before any program has its console.
   screenText() {
     const rec = this.current();
     const heap = rec && rec.statePtr && rec.mod.HEAPU8;
@@ -725,7 +725,7 @@ export class Host {
     for (let r = 0; r < TEXT.rows; ++r) {
       const start = at + TEXT.cells + (page * TEXT.rows + r) * TEXT.cols;
       const codes = heap.subarray(start, start + TEXT.cols);
-      rows.push(String.fromCharCode(...Array.from(codes, (c) => (c === 0 ? 32 : c < 127 ? c : 0xb7))));
+      rows.push(String.fromCharCode(...Array.from(codes, (c) => (c === 0 ? 32 : c >= 32 && c < 127 ? c : 0xb7))));
     }
     return rows;
   }

@@ -248,6 +248,15 @@ function wireGamepads(host) {
     polling = true;
     requestAnimationFrame(poll);
   };
+  // A hidden page polls no more: what it held is let go, and a control
+  // still down when it is shown again is a new press.
+  document.addEventListener('visibilitychange', () => {
+    for (const [id, h] of held) {
+      h.stop();
+      holdShift(host, id, 0);
+    }
+    held.clear();
+  });
   window.addEventListener('gamepadconnected', start);
   start();
 }
