@@ -169,6 +169,18 @@ try {
     assert.deepEqual(await axe(page), []);
   });
 
+  await check('axe finds nothing with the touch pad shown', async (page) => {
+    await page.goto(`${server.url}${scripted('idle')}`);
+    await running(page);
+    await page.waitForFunction(() => document.getElementById('loading').hidden);
+    await page.click('#pad-toggle');
+    assert.equal(await page.getAttribute('#pad-toggle', 'aria-pressed'), 'true');
+    assert.equal(await page.isVisible('#pad-aim'), true);
+    assert.deepEqual(await axe(page), []);
+    // The toggle pressed with the mouse hands the keys back to the game.
+    assert.equal(await focused(page), 'screen');
+  });
+
   await check('at the end the dialog has the focus, axe finds nothing, Enter plays again', async (page) => {
     await page.goto(`${server.url}${scripted('exit', 'clock=virtual&')}`);
     assert.equal(await done(page), 0);

@@ -1,10 +1,12 @@
 // kxwebfacts: writes kx-facts.js, the ES module the page takes the console's
 // facts from: the screen's size, the key queue, the programs, the keys'
-// bytes, the shift-state bits, the sound event kinds and the EGA colours.
+// bytes, the shift-state bits, where the text cells lie, the sound event
+// kinds and the EGA colours.
 // Every value comes from the compiler, out of the headers the programs are
 // built with, so the page cannot drift from them.
 //
 //   kxwebfacts OUT.js
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -116,6 +118,16 @@ std::string egaTable() {
   return s + "\n]);\n";
 }
 
+// Where the text cells lie in a program's console state, for the page's
+// reading of the screen's text (as the key script's waitfor reads it). No
+// pointer or 64-bit field comes before them, so the offsets are the same in
+// the 32-bit modules.
+std::string textTable() {
+  return "export const TEXT = Object.freeze({ pages: " + number(kx::kPages) + ", rows: " + number(kx::kTextRows) +
+         ", cols: " + number(kx::kTextCols) + ", cells: " + number(long(offsetof(kx::ConsoleState, cells))) +
+         ", visiblePage: " + number(long(offsetof(kx::ConsoleState, visiblePage))) + " });\n";
+}
+
 std::string module() {
   return "// The console's facts for the page, written by kxwebfacts from the C++\n"
          "// headers at build time: do not edit.\n\n"
@@ -127,6 +139,7 @@ std::string module() {
          "// The bytes inkey() gives for each named key: one character, or 0 and\n"
          "// the key's scan code.\n" + keysTable() + "\n"
          "// The bits of the shift-state byte.\n" + shiftTable() + "\n"
+         "// The text cells of the console state: their offsets in it.\n" + textTable() + "\n"
          "// The kinds of sound event the programs send the mixer.\n" + soundKinds() + "\n"
          "// The speaker as the mixers play it (floats where they are floats).\n" + speakerFacts() + "\n"
          "// EGA colour 0..63 as 0xRRGGBB.\n" + egaTable();

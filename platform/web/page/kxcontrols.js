@@ -26,10 +26,12 @@ function isControlsKey(e) {
 }
 
 // True when the focused element, not the game, takes this key: all keys in
-// a field for typed text, and Tab, Enter and Space on a control.
+// a field for typed text (but the touch pad's, which types to the game),
+// and Tab, Enter and Space on a control.
 export function pageTakes(e) {
   const t = e.target;
   if (!t || !t.matches) return false;
+  if (t.matches('#pad-type')) return false;
   if (t.matches('textarea, select, input:not([type=file])')) return true;
   if (!t.matches(CONTROLS) || e.altKey || e.ctrlKey || e.metaKey) return false;
   return e.key === 'Tab' || e.key === 'Enter' || e.key === ' ';

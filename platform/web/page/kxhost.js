@@ -7,10 +7,11 @@
 //   video=none  clock=virtual|real  seed=N  date=mm-dd-yyyy  clockstart=hh:mm:ss
 //   keys=PATH (a key script on this origin)  fresh=1  program=NAME
 
-import { EGA_RGB, KEY_QUEUE, KEYS, PROGRAMS, SCREEN_H, SCREEN_W, SHIFT } from './kx-facts.js';
+import { EGA_RGB, KEY_QUEUE, KEYS, PROGRAMS, SCREEN_H, SCREEN_W, SHIFT, TEXT } from './kx-facts.js';
 import { FolderStore, MAX_FILE, MAX_ZIP, playersFile, readPlayersZip, unpackFiles, worldFileProblem, zipFiles } from './kxfiles.js';
 import { LoadError, LoadMeter, compileModule, fetchBytes, loadProgramScript } from './kxload.js';
 import { controlsAfterUse, focusEnd, pageTakes, wireControls } from './kxcontrols.js';
+import { wirePad } from './kxpad.js';
 
 const W = SCREEN_W;
 const H = SCREEN_H;
@@ -79,6 +80,14 @@ function keyBytes(e) {
   return null;
 }
 
+// The bytes of a key named as kx-facts names it ('Up', 'F1', 'Space'), or
+// of one character ('n', '1'), as keyBytes gives them for the key event.
+export function namedKeyBytes(name) {
+  if (Object.hasOwn(KEYS, name)) return { bytes: [...KEYS[name]], text: false };
+  if ([...name].length === 1) return { bytes: [...new TextEncoder().encode(name)], text: true };
+  return null;
+}
+
 // ---------------------------------------------------------------- the host
 
 export class Host {
@@ -108,6 +117,7 @@ export class Host {
     this.insertOn = false;
     this.rightShift = false;
     this.leftShift = false;
+    this.heldShift = 0;         // shift bits the touch pad or a gamepad holds
     this.keyWaiter = null;
     this.snaps = {};
     this.soundText = [];
@@ -621,11 +631,29 @@ export class Host {
     const k = keyBytes(e);
     if (!k) return;
     e.preventDefault();
+    this.queueKey(k, e.repeat);
+  }
+
+  // A key the console's queue takes: from a key event, the touch pad or a
+  // gamepad alike.
+  queueKey(k, repeat) {
     // While a key script runs, keys come only from it (as on Linux).
     if (this.options.keys) return;
-    if (this.keys.length < KEY_QUEUE) this.keys.push({ bytes: k.bytes, text: k.text, repeat: e.repeat });
+    if (this.keys.length < KEY_QUEUE) this.keys.push({ bytes: k.bytes, text: k.text, repeat });
     if (this.keyWaiter) this.keyWaiter();
   }
+
+  // A key pressed on the touch pad or a gamepad, by its name (namedKeyBytes).
+  pressKey(name, repeat = false) {
+    const k = namedKeyBytes(name);
+    if (!k) return;
+    this.startAudio();
+    this.queueKey(k, repeat);
+  }
+
+  // The shift bits the pad or a gamepad holds down (the fine aim's Shift),
+  // on top of the keyboard's.
+  setHeldShift(bits) { this.heldShift = bits; }
 
   keyUp(e) { this.takeShift(e, false); }
 
@@ -651,7 +679,7 @@ export class Host {
     this.shift = b;
   }
 
-  shiftState() { return this.shift; }
+  shiftState() { return this.shift | this.heldShift; }
 
   nextKey(heap, out) {
     const k = this.keys.shift();
@@ -683,6 +711,24 @@ export class Host {
   soundLog() { return this.soundText.join(''); }
 
   // ---------------------------------------------------------- snapshots
+
+  // The text on the running program's visible page, a string a row (code 0
+  // a blank, any other code outside printable ASCII a middle dot), or null
+  // before any program has its console.
+  screenText() {
+    const rec = this.current();
+    const heap = rec && rec.statePtr && rec.mod.HEAPU8;
+    if (!heap) return null;
+    const at = rec.statePtr;
+    const page = heap[at + TEXT.visiblePage] & 1;
+    const rows = [];
+    for (let r = 0; r < TEXT.rows; ++r) {
+      const start = at + TEXT.cells + (page * TEXT.rows + r) * TEXT.cols;
+      const codes = heap.subarray(start, start + TEXT.cols);
+      rows.push(String.fromCharCode(...Array.from(codes, (c) => (c === 0 ? 32 : c >= 32 && c < 127 ? c : 0xb7))));
+    }
+    return rows;
+  }
 
   // The text, and copies of both pages from the module's memory.
   snapshot(name, text, heap, page0Ptr, page1Ptr) {
@@ -916,6 +962,7 @@ export async function startPage() {
     soundLog: () => host.soundLog(),
     stats: () => host.frameStats(),
     handOffs: () => host.handOffs.slice(),
+    text: () => host.screenText(),
     resetStats: () => { host.slow = []; host.stats = { frames: 0, busyMs: 0, worstMs: 0, presents: 0, presentMs: 0 }; },
   };
   const canvas = document.getElementById('screen');
@@ -971,6 +1018,7 @@ export async function startPage() {
     location.search = q.toString();
   });
   wireControls();
+  wirePad(host);
   let status;
   let unsaved = false;
   let failure = null;
