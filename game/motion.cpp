@@ -14,6 +14,8 @@ constexpr float kSubSteps = 16;
 constexpr float kStopSpeed = 0.1f;
 constexpr float kTiny = 0.00000001f;
 constexpr float kSoftStopSpeed = 60;
+// The most the rest snap may move an object, in rink units.
+constexpr float kRestSnap = 1.5f;
 // The grass factor of a launch weight w sits at entry kGrassFactorOffset + w.
 constexpr int kGrassFactorOffset = 10;
 
@@ -150,12 +152,17 @@ void stopObject(int o) {
     settleApart(o);
     return;
   }
-  // A stopped object lies exactly where it was last drawn, unless something
-  // has come to lie there since.
-  g.refX = obj.drawnX;
-  g.refY = obj.drawnY;
-  obj.x = obj.drawnX;
-  obj.y = obj.drawnY;
+  // A stopped object lies where it was last drawn, unless something has
+  // come to lie there since. The snap only hides the last pass's rounding:
+  // a drawn position farther off is stale, and the object stays put.
+  if (std::fabs(obj.x - obj.drawnX) <= kRestSnap && std::fabs(obj.y - obj.drawnY) <= kRestSnap) {
+    obj.x = obj.drawnX;
+    obj.y = obj.drawnY;
+  }
+  g.refX = obj.x;
+  g.refY = obj.y;
+  // A bowl resting wholly outside the side line is dead.
+  if (o > 0 && restsOutside(obj)) obj.live = 0;
   settleApart(o);
   g.refX = obj.x;
   g.refY = obj.y;

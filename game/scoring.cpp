@@ -68,7 +68,7 @@ void evaluateHead() {
     bowl.counted = 0;
     const bool toucher = bowl.toucher == 1;
     const bool inDitch = bowl.y < 13;
-    const bool outside = bowl.x < g.centreX - 70 || bowl.x > g.centreX + 70;
+    const bool outside = restsOutside(bowl);
     const bool isShort = bowl.y > g.matY - 20;
     const bool undelivered = bowl.y >= g.matY - 8;
     const bool counts = !((inDitch && !toucher) || ((outside || isShort) && !toucher));
