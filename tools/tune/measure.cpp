@@ -32,6 +32,38 @@ float segmentDistance(float ax, float ay, float bx, float by, float px, float py
   return std::hypot(ax + t * vx - px, ay + t * vy - py);
 }
 
+namespace {
+
+// Degrees between a step (dx, dy) and the unit direction (ux, uy).
+float angleTo(float dx, float dy, float ux, float uy) {
+  float d = std::hypot(dx, dy);
+  float c = std::clamp((dx * ux + dy * uy) / d, -1.0f, 1.0f);
+  return std::acos(c) * 180 / 3.14159265f;
+}
+
+// The angles of the path's steps against its line (ux, uy) and against
+// straight up the rink, and the jump of the stopping pass.
+void pathShape(const std::vector<float>& px, const std::vector<float>& py, float ux, float uy,
+               Roll& r) {
+  const size_t n = px.size();
+  std::vector<float> along(n, 0);
+  for (size_t i = 1; i < n; ++i)
+    along[i] = along[i - 1] + std::hypot(px[i] - px[i - 1], py[i] - py[i - 1]);
+  r.pathLength = along[n - 1];
+  r.restJump = n > 1 ? std::hypot(px[n - 1] - px[n - 2], py[n - 1] - py[n - 2]) : 0;
+  const float mark = 0.988f * r.pathLength;
+  for (size_t i = 1; i < n; ++i) {
+    float dx = px[i] - px[i - 1], dy = py[i] - py[i - 1];
+    if (std::hypot(dx, dy) < 1e-4f) continue;
+    float a = angleTo(dx, dy, ux, uy);
+    r.widest = std::max(r.widest, a);
+    r.backwards = std::max(r.backwards, angleTo(dx, dy, 0, -1));
+    if (along[i - 1] <= mark && along[i] >= mark) r.nearRest = a;
+  }
+}
+
+}  // namespace
+
 // Main-loop passes of motion only, as the loop runs them, until all rests.
 Roll roll(int b) {
   std::vector<float> px{g.objects[b].x}, py{g.objects[b].y}, ph{g.objects[b].heading};
@@ -44,8 +76,8 @@ Roll roll(int b) {
     py.push_back(g.objects[b].y);
     ph.push_back(g.objects[b].heading);
     if (trackTarget)
-      r.nearest = std::min(r.nearest, segmentDistance(px[px.size() - 2], py[py.size() - 2], px.back(),
-                                                      py.back(), targetX, targetY));
+      r.nearest = std::min(r.nearest, segmentDistance(px[px.size() - 2], py[py.size() - 2],
+                                                      px.back(), py.back(), targetX, targetY));
     ++r.passes;
     if (printPath)
       std::printf("path,%d,%.3f,%.3f,%.3f,%.3f\n", r.passes, g.objects[b].x, g.objects[b].y,
@@ -77,6 +109,8 @@ Roll roll(int b) {
         r.swingAt = (ax * cx + ay * cy) / (len * len);
       }
     }
+    r.share = r.swing / len;
+    pathShape(px, py, cx / len, cy / len, r);
   }
   return r;
 }
@@ -144,9 +178,10 @@ bool pcDraw(float jy, float matY, float hand, float behindPct, Roll& out) {
 }
 
 float greenSpeed = 160;  // of the human deliveries
+float humanMatY = 318;
 
 Roll humanDelivery(float weight, float aim, float hand) {
-  prepare(52, 318, 4);
+  prepare(52, humanMatY, 4);
   g.grassSpeed = greenSpeed;
   g.aimAngle = aim;
   g.hand = hand;
@@ -187,8 +222,8 @@ DriveGrid driveGrid(int jackStep) {
           Roll r = pcDrive(jy, matY, tx, ty);
           int h = g.objects[1].biasHand > 0 ? 0 : 1;
           if (csv)
-            std::printf("drive,%.0f,%.0f,%.0f,%.0f,%.0f,%.3f,%.3f,%.3f\n", g.objects[1].biasHand, jy, matY,
-                        tx, ty, r.nearest, r.x, r.y);
+            std::printf("drive,%.0f,%.0f,%.0f,%.0f,%.0f,%.3f,%.3f,%.3f\n", g.objects[1].biasHand,
+                        jy, matY, tx, ty, r.nearest, r.x, r.y);
           grid.hand[h].add(r.nearest, 0, 0);
           grid.all.add(r.nearest, 0, 0);
           if (tx == 0) grid.jack.add(r.nearest, 0, 0);
@@ -201,7 +236,8 @@ DriveGrid driveGrid(int jackStep) {
 
 float shareWithin(const Stats& s, float limit) {
   if (s.d.empty()) return 0;
-  size_t n = static_cast<size_t>(std::count_if(s.d.begin(), s.d.end(), [&](float v) { return v <= limit; }));
+  size_t n = static_cast<size_t>(
+      std::count_if(s.d.begin(), s.d.end(), [&](float v) { return v <= limit; }));
   return 100.0f * static_cast<float>(n) / static_cast<float>(s.d.size());
 }
 
@@ -220,8 +256,8 @@ DrawGrid pcGrid(float behindPct, int jackStep) {
         Roll r;
         if (!pcDraw(jy, matY, hand, behindPct, r)) continue;
         if (csv)
-          std::printf("pc,%.0f,%.0f,%.0f,%.0f,%.3f,%.3f,%d,%.3f,%.3f,%.2f,%.2f\n", behindPct, hand, jy,
-                      matY, r.x, r.y, r.passes, r.swing, r.swingAt, r.heading, r.approach);
+          std::printf("pc,%.0f,%.0f,%.0f,%.0f,%.3f,%.3f,%d,%.3f,%.3f,%.2f,%.2f\n", behindPct, hand,
+                      jy, matY, r.x, r.y, r.passes, r.swing, r.swingAt, r.heading, r.approach);
         float dx = r.x - 560, dy = r.y - jy;
         float dist = std::sqrt(dx * dx + dy * dy);
         grid.hand[h].add(dist, jy - r.y, dx * hand);
@@ -265,6 +301,52 @@ GreenSweep sweepGreen(float speed) {
   s.heaviest = weightFor(36);
   if (s.heaviest > s.lightest) s.perWeight = 33 / (s.heaviest - s.lightest);
   return s;
+}
+
+float drawWeight(float grass, float hand, float jy, float matY, Roll& out) {
+  greenSpeed = grass;
+  humanMatY = matY;
+  float lo = 40, hi = 100;
+  Roll r = humanDelivery(hi, 101.222f, hand);
+  if (!r.ditch && r.y > jy) hi = 0;
+  for (int i = 0; i < 24 && hi > 0; ++i) {
+    float mid = (lo + hi) / 2;
+    r = humanDelivery(mid, 101.222f, hand);
+    if (r.ditch || r.y < jy) hi = mid;
+    else lo = mid;
+  }
+  float w = hi > 0 ? (lo + hi) / 2 : 0;
+  if (w > 0) out = humanDelivery(w, 101.222f, hand);
+  greenSpeed = 160;
+  humanMatY = 318;
+  return w;
+}
+
+ShapeRow shapeRow(float grass, float hand) {
+  ShapeRow row;
+  row.grass = grass;
+  row.hand = hand;
+  for (float jy = 24; jy <= 90; jy += 6) {
+    Roll r;
+    float w = drawWeight(grass, hand, jy, 318, r);
+    if (w == 0 || w > 96 || std::fabs(r.y - jy) > 1) continue;
+    ++row.jacks;
+    if (jy == 54) {
+      row.middle = r;
+      row.weight = w;
+      row.secondsMiddle = static_cast<float>(r.passes) / 35;
+    }
+    row.shareLo = std::min(row.shareLo, r.share);
+    row.shareHi = std::max(row.shareHi, r.share);
+    row.atLo = std::min(row.atLo, r.swingAt);
+    row.atHi = std::max(row.atHi, r.swingAt);
+    row.nearLo = std::min(row.nearLo, r.nearRest);
+    row.nearHi = std::max(row.nearHi, r.nearRest);
+    row.widestHi = std::max(row.widestHi, r.widest);
+    row.backwardsHi = std::max(row.backwardsHi, r.backwards);
+    row.jumpHi = std::max(row.jumpHi, r.restJump);
+  }
+  return row;
 }
 
 // ---- bowl scale: the drawn radius of a bowl (9.8 x the depth scale, in
@@ -315,10 +397,14 @@ DemoStats demoRun(int ends, bool sharpest) {
         delivered = g.lastDelivered;
         ++st.deliveries;
         if (std::getenv("KX_TUNE_DEBUG"))
-          std::fprintf(stderr, "end %d bowl %.0f kind %.2f weight %.2f aim %.2f hand %.0f target %.1f,%.1f wind %.2f/%.0f speed %.1f\n",
-                       end, g.lastDelivered, g.pcShotKind, g.objects[idx(g.lastDelivered)].launchSpeed / g.speedScale,
-                       g.objects[idx(g.lastDelivered)].heading, g.objects[idx(g.lastDelivered)].biasHand, g.pcTarget[0],
-                       g.pcTarget[1], g.set.wind_now, g.set.wind_direction, g.objects[idx(g.lastDelivered)].speed);
+          std::fprintf(stderr,
+                       "end %d bowl %.0f kind %.2f weight %.2f aim %.2f hand %.0f target %.1f,%.1f "
+                       "wind %.2f/%.0f speed %.1f\n",
+                       end, g.lastDelivered, g.pcShotKind,
+                       g.objects[idx(g.lastDelivered)].launchSpeed / g.speedScale,
+                       g.objects[idx(g.lastDelivered)].heading,
+                       g.objects[idx(g.lastDelivered)].biasHand, g.pcTarget[0], g.pcTarget[1],
+                       g.set.wind_now, g.set.wind_direction, g.objects[idx(g.lastDelivered)].speed);
         w = DriveWatch{};
         if (g.pcShotKind == 2) {
           // The object the drive was aimed at: the nearest to its aim point.
@@ -346,7 +432,8 @@ DemoStats demoRun(int ends, bool sharpest) {
           w.met = true;
           int h = d.biasHand > 0 ? 0 : 1;
           bool struck = g.pairMemory[w.bowl] == 2 + w.target;
-          bool blocked = g.pairMemory[w.bowl] != 0 && !struck && w.nearest > contactOf(w.bowl, w.target);
+          bool blocked =
+              g.pairMemory[w.bowl] != 0 && !struck && w.nearest > contactOf(w.bowl, w.target);
           // Striking the target is a hit, however the two were then parted.
           if (struck) w.nearest = std::min(w.nearest, contactOf(w.bowl, w.target));
           ++st.drives[h];
@@ -379,9 +466,11 @@ DemoStats demoRun(int ends, bool sharpest) {
             seen[a * 9 + b] = true;
             ++st.passThroughs;
             if (std::getenv("KX_TUNE_DEBUG"))
-              std::fprintf(stderr, "pass %ld: %d (%.2f,%.2f)->(%.2f,%.2f) v %.2f mem %.0f | %d (%.2f,%.2f) v %.2f mem %.0f live %.0f d %.2f\n",
-                           pass, a, px[a], py[a], A.x, A.y, A.speed, g.pairMemory[a], b, B.x, B.y, B.speed,
-                           g.pairMemory[b], B.live, d);
+              std::fprintf(stderr,
+                           "pass %ld: %d (%.2f,%.2f)->(%.2f,%.2f) v %.2f mem %.0f | %d (%.2f,%.2f) "
+                           "v %.2f mem %.0f live %.0f d %.2f\n",
+                           pass, a, px[a], py[a], A.x, A.y, A.speed, g.pairMemory[a], b, B.x, B.y,
+                           B.speed, g.pairMemory[b], B.live, d);
           }
         }
       }
@@ -398,8 +487,10 @@ DemoStats demoRun(int ends, bool sharpest) {
         if (gap < -0.001f) {
           overlap = true;
           if (std::getenv("KX_TUNE_DEBUG"))
-            std::fprintf(stderr, "end %d at rest: %d (%.2f,%.2f) live %.0f and %d (%.2f,%.2f) live %.0f gap %.2f\n",
-                         end, a, A.x, A.y, A.live, b, B.x, B.y, B.live, gap);
+            std::fprintf(
+                stderr,
+                "end %d at rest: %d (%.2f,%.2f) live %.0f and %d (%.2f,%.2f) live %.0f gap %.2f\n",
+                end, a, A.x, A.y, A.live, b, B.x, B.y, B.live, gap);
         }
       }
     if (overlap) ++st.restOverlapEnds;

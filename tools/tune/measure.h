@@ -16,12 +16,32 @@ namespace kxtune {
 struct Roll {
   float x = 0, y = 0;  // rest position
   int passes = 0;
-  float swing = 0;     // largest distance of the path from its chord
-  float swingAt = 0;   // where along the chord, 0 start .. 1 rest
+  float swing = 0;    // largest distance of the path from its chord
+  float swingAt = 0;  // where along the chord, 0 start .. 1 rest
   bool ditch = false;
-  float heading = 0;   // at rest: how far the bowl has turned
-  float approach = 0;  // heading 3 units before the rest position
+  float heading = 0;    // at rest: how far the bowl has turned
+  float approach = 0;   // heading 3 units before the rest position
   float nearest = 1e9;  // closest approach of the centre to the target point
+  // The path's shape against its line (start to rest), from the positions
+  // pass by pass, as a player sees it on the plan map:
+  float share = 0;      // largest swing / the line's length
+  float nearRest = 0;   // degrees across the line 1.2 % of the path before rest
+  float widest = 0;     // the largest angle across the line at any moment
+  float backwards = 0;  // the largest angle off straight up the rink (over 90: towards the mat)
+  float restJump = 0;   // how far the stopping pass moved it
+  float pathLength = 0;
+};
+
+// One row of the shape table: a human draw on one green with one hand,
+// weighted to rest at each jack length; the middle jack's figures and the
+// range over every length.
+struct ShapeRow {
+  float grass = 0, hand = 0;
+  Roll middle;       // to the jack at y 54
+  float weight = 0;  // of the middle draw
+  float shareLo = 9, shareHi = 0, atLo = 9, atHi = 0, nearLo = 999, nearHi = 0;
+  float widestHi = 0, backwardsHi = 0, jumpHi = 0, secondsMiddle = 0;
+  int jacks = 0;  // jack lengths reached
 };
 
 struct Stats {
@@ -48,17 +68,17 @@ struct Stats {
 struct DriveGrid {
   Stats hand[2];  // the nearest approach, 0 forehand, 1 backhand
   Stats all;
-  Stats jack;     // drives at the jack alone
+  Stats jack;  // drives at the jack alone
 };
 
 struct DrawGrid {
   Stats hand[2];  // 0 forehand, 1 backhand
   Stats all;
-  Stats swing;    // largest swing (units) of each path
+  Stats swing;  // largest swing (units) of each path
   Stats swingAt;
   Stats passes;
-  Stats across;   // angle to the straight line at rest, degrees
-  Stats approach; // the same, 3 units before the rest position
+  Stats across;    // angle to the straight line at rest, degrees
+  Stats approach;  // the same, 3 units before the rest position
 };
 
 struct GreenSweep {
@@ -72,7 +92,7 @@ struct GreenSweep {
 struct DemoStats {
   int ends = 0, deliveries = 0, stuckEnds = 0;
   int drives[2] = {0, 0}, within5[2] = {0, 0}, within10[2] = {0, 0};
-  int blocked = 0;          // drives that met another object first
+  int blocked = 0;  // drives that met another object first
   int clear = 0, clear5 = 0, clear10 = 0;
   int restOverlapEnds = 0;  // ends closing with two objects inside each other
   int passThroughs = 0;     // pairs seen deep inside each other during motion
@@ -112,11 +132,17 @@ extern float greenSpeed;
 DriveGrid driveGrid(int jackStep);
 DrawGrid pcGrid(float behindPct, int jackStep);
 GreenSweep sweepGreen(float speed);
+// The weight whose draw (aim 101.222 mirrored for the hand, mat matY) rests
+// at y jy on the green, found by halving; 0 when none does.
+float drawWeight(float grass, float hand, float jy, float matY, Roll& out);
+// The shape of the draws to every jack length 24..90 on one green.
+ShapeRow shapeRow(float grass, float hand);
+extern float humanMatY;  // mat of the human deliveries (318)
 // Demo games of `ends` ends from the base state (its settings, or the PC at
 // its sharpest with no wind).
 DemoStats demoRun(int ends, bool sharpest);
 
 float shareWithin(const Stats& s, float limit);  // percent of values <= limit
-float acrossAngle(float heading);                 // degrees off straight up
+float acrossAngle(float heading);                // degrees off straight up
 
 }  // namespace kxtune
