@@ -43,12 +43,10 @@ float angleTo(float dx, float dy, float ux, float uy) {
 
 // The angles of the path's steps against its line (ux, uy) and against
 // straight up the rink, and the jump of the stopping pass.
-void pathShape(const std::vector<float>& px, const std::vector<float>& py, float ux, float uy,
-               Roll& r) {
+void pathShape(const std::vector<float>& px, const std::vector<float>& py, float ux, float uy, Roll& r) {
   const size_t n = px.size();
   std::vector<float> along(n, 0);
-  for (size_t i = 1; i < n; ++i)
-    along[i] = along[i - 1] + std::hypot(px[i] - px[i - 1], py[i] - py[i - 1]);
+  for (size_t i = 1; i < n; ++i) along[i] = along[i - 1] + std::hypot(px[i] - px[i - 1], py[i] - py[i - 1]);
   r.pathLength = along[n - 1];
   r.restJump = n > 1 ? std::hypot(px[n - 1] - px[n - 2], py[n - 1] - py[n - 2]) : 0;
   const float mark = 0.988f * r.pathLength;
@@ -76,8 +74,8 @@ Roll roll(int b) {
     py.push_back(g.objects[b].y);
     ph.push_back(g.objects[b].heading);
     if (trackTarget)
-      r.nearest = std::min(r.nearest, segmentDistance(px[px.size() - 2], py[py.size() - 2],
-                                                      px.back(), py.back(), targetX, targetY));
+      r.nearest = std::min(r.nearest, segmentDistance(px[px.size() - 2], py[py.size() - 2], px.back(),
+                                                      py.back(), targetX, targetY));
     ++r.passes;
     if (printPath)
       std::printf("path,%d,%.3f,%.3f,%.3f,%.3f\n", r.passes, g.objects[b].x, g.objects[b].y,
@@ -222,8 +220,8 @@ DriveGrid driveGrid(int jackStep) {
           Roll r = pcDrive(jy, matY, tx, ty);
           int h = g.objects[1].biasHand > 0 ? 0 : 1;
           if (csv)
-            std::printf("drive,%.0f,%.0f,%.0f,%.0f,%.0f,%.3f,%.3f,%.3f\n", g.objects[1].biasHand,
-                        jy, matY, tx, ty, r.nearest, r.x, r.y);
+            std::printf("drive,%.0f,%.0f,%.0f,%.0f,%.0f,%.3f,%.3f,%.3f\n", g.objects[1].biasHand, jy, matY,
+                        tx, ty, r.nearest, r.x, r.y);
           grid.hand[h].add(r.nearest, 0, 0);
           grid.all.add(r.nearest, 0, 0);
           if (tx == 0) grid.jack.add(r.nearest, 0, 0);
@@ -236,8 +234,7 @@ DriveGrid driveGrid(int jackStep) {
 
 float shareWithin(const Stats& s, float limit) {
   if (s.d.empty()) return 0;
-  size_t n = static_cast<size_t>(
-      std::count_if(s.d.begin(), s.d.end(), [&](float v) { return v <= limit; }));
+  size_t n = static_cast<size_t>(std::count_if(s.d.begin(), s.d.end(), [&](float v) { return v <= limit; }));
   return 100.0f * static_cast<float>(n) / static_cast<float>(s.d.size());
 }
 
@@ -256,8 +253,8 @@ DrawGrid pcGrid(float behindPct, int jackStep) {
         Roll r;
         if (!pcDraw(jy, matY, hand, behindPct, r)) continue;
         if (csv)
-          std::printf("pc,%.0f,%.0f,%.0f,%.0f,%.3f,%.3f,%d,%.3f,%.3f,%.2f,%.2f\n", behindPct, hand,
-                      jy, matY, r.x, r.y, r.passes, r.swing, r.swingAt, r.heading, r.approach);
+          std::printf("pc,%.0f,%.0f,%.0f,%.0f,%.3f,%.3f,%d,%.3f,%.3f,%.2f,%.2f\n", behindPct, hand, jy,
+                      matY, r.x, r.y, r.passes, r.swing, r.swingAt, r.heading, r.approach);
         float dx = r.x - 560, dy = r.y - jy;
         float dist = std::sqrt(dx * dx + dy * dy);
         grid.hand[h].add(dist, jy - r.y, dx * hand);
@@ -312,8 +309,10 @@ float drawWeight(float grass, float hand, float jy, float matY, Roll& out) {
   for (int i = 0; i < 24 && hi > 0; ++i) {
     float mid = (lo + hi) / 2;
     r = humanDelivery(mid, 101.222f, hand);
-    if (r.ditch || r.y < jy) hi = mid;
-    else lo = mid;
+    if (r.ditch || r.y < jy)
+      hi = mid;
+    else
+      lo = mid;
   }
   float w = hi > 0 ? (lo + hi) / 2 : 0;
   if (w > 0) out = humanDelivery(w, 101.222f, hand);
@@ -397,14 +396,10 @@ DemoStats demoRun(int ends, bool sharpest) {
         delivered = g.lastDelivered;
         ++st.deliveries;
         if (std::getenv("KX_TUNE_DEBUG"))
-          std::fprintf(stderr,
-                       "end %d bowl %.0f kind %.2f weight %.2f aim %.2f hand %.0f target %.1f,%.1f "
-                       "wind %.2f/%.0f speed %.1f\n",
-                       end, g.lastDelivered, g.pcShotKind,
-                       g.objects[idx(g.lastDelivered)].launchSpeed / g.speedScale,
-                       g.objects[idx(g.lastDelivered)].heading,
-                       g.objects[idx(g.lastDelivered)].biasHand, g.pcTarget[0], g.pcTarget[1],
-                       g.set.wind_now, g.set.wind_direction, g.objects[idx(g.lastDelivered)].speed);
+          std::fprintf(stderr, "end %d bowl %.0f kind %.2f weight %.2f aim %.2f hand %.0f target %.1f,%.1f wind %.2f/%.0f speed %.1f\n",
+                       end, g.lastDelivered, g.pcShotKind, g.objects[idx(g.lastDelivered)].launchSpeed / g.speedScale,
+                       g.objects[idx(g.lastDelivered)].heading, g.objects[idx(g.lastDelivered)].biasHand, g.pcTarget[0],
+                       g.pcTarget[1], g.set.wind_now, g.set.wind_direction, g.objects[idx(g.lastDelivered)].speed);
         w = DriveWatch{};
         if (g.pcShotKind == 2) {
           // The object the drive was aimed at: the nearest to its aim point.
@@ -432,8 +427,7 @@ DemoStats demoRun(int ends, bool sharpest) {
           w.met = true;
           int h = d.biasHand > 0 ? 0 : 1;
           bool struck = g.pairMemory[w.bowl] == 2 + w.target;
-          bool blocked =
-              g.pairMemory[w.bowl] != 0 && !struck && w.nearest > contactOf(w.bowl, w.target);
+          bool blocked = g.pairMemory[w.bowl] != 0 && !struck && w.nearest > contactOf(w.bowl, w.target);
           // Striking the target is a hit, however the two were then parted.
           if (struck) w.nearest = std::min(w.nearest, contactOf(w.bowl, w.target));
           ++st.drives[h];
@@ -466,11 +460,9 @@ DemoStats demoRun(int ends, bool sharpest) {
             seen[a * 9 + b] = true;
             ++st.passThroughs;
             if (std::getenv("KX_TUNE_DEBUG"))
-              std::fprintf(stderr,
-                           "pass %ld: %d (%.2f,%.2f)->(%.2f,%.2f) v %.2f mem %.0f | %d (%.2f,%.2f) "
-                           "v %.2f mem %.0f live %.0f d %.2f\n",
-                           pass, a, px[a], py[a], A.x, A.y, A.speed, g.pairMemory[a], b, B.x, B.y,
-                           B.speed, g.pairMemory[b], B.live, d);
+              std::fprintf(stderr, "pass %ld: %d (%.2f,%.2f)->(%.2f,%.2f) v %.2f mem %.0f | %d (%.2f,%.2f) v %.2f mem %.0f live %.0f d %.2f\n",
+                           pass, a, px[a], py[a], A.x, A.y, A.speed, g.pairMemory[a], b, B.x, B.y, B.speed,
+                           g.pairMemory[b], B.live, d);
           }
         }
       }
@@ -487,10 +479,8 @@ DemoStats demoRun(int ends, bool sharpest) {
         if (gap < -0.001f) {
           overlap = true;
           if (std::getenv("KX_TUNE_DEBUG"))
-            std::fprintf(
-                stderr,
-                "end %d at rest: %d (%.2f,%.2f) live %.0f and %d (%.2f,%.2f) live %.0f gap %.2f\n",
-                end, a, A.x, A.y, A.live, b, B.x, B.y, B.live, gap);
+            std::fprintf(stderr, "end %d at rest: %d (%.2f,%.2f) live %.0f and %d (%.2f,%.2f) live %.0f gap %.2f\n",
+                         end, a, A.x, A.y, A.live, b, B.x, B.y, B.live, gap);
         }
       }
     if (overlap) ++st.restOverlapEnds;

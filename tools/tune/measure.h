@@ -16,11 +16,11 @@ namespace kxtune {
 struct Roll {
   float x = 0, y = 0;  // rest position
   int passes = 0;
-  float swing = 0;    // largest distance of the path from its chord
-  float swingAt = 0;  // where along the chord, 0 start .. 1 rest
+  float swing = 0;     // largest distance of the path from its chord
+  float swingAt = 0;   // where along the chord, 0 start .. 1 rest
   bool ditch = false;
-  float heading = 0;    // at rest: how far the bowl has turned
-  float approach = 0;   // heading 3 units before the rest position
+  float heading = 0;   // at rest: how far the bowl has turned
+  float approach = 0;  // heading 3 units before the rest position
   float nearest = 1e9;  // closest approach of the centre to the target point
   // The path's shape against its line (start to rest), from the positions
   // pass by pass, as a player sees it on the plan map:
@@ -68,17 +68,17 @@ struct Stats {
 struct DriveGrid {
   Stats hand[2];  // the nearest approach, 0 forehand, 1 backhand
   Stats all;
-  Stats jack;  // drives at the jack alone
+  Stats jack;     // drives at the jack alone
 };
 
 struct DrawGrid {
   Stats hand[2];  // 0 forehand, 1 backhand
   Stats all;
-  Stats swing;  // largest swing (units) of each path
+  Stats swing;    // largest swing (units) of each path
   Stats swingAt;
   Stats passes;
-  Stats across;    // angle to the straight line at rest, degrees
-  Stats approach;  // the same, 3 units before the rest position
+  Stats across;   // angle to the straight line at rest, degrees
+  Stats approach; // the same, 3 units before the rest position
 };
 
 struct GreenSweep {
@@ -92,7 +92,7 @@ struct GreenSweep {
 struct DemoStats {
   int ends = 0, deliveries = 0, stuckEnds = 0;
   int drives[2] = {0, 0}, within5[2] = {0, 0}, within10[2] = {0, 0};
-  int blocked = 0;  // drives that met another object first
+  int blocked = 0;          // drives that met another object first
   int clear = 0, clear5 = 0, clear10 = 0;
   int restOverlapEnds = 0;  // ends closing with two objects inside each other
   int passThroughs = 0;     // pairs seen deep inside each other during motion
@@ -143,6 +143,6 @@ extern float humanMatY;  // mat of the human deliveries (318)
 DemoStats demoRun(int ends, bool sharpest);
 
 float shareWithin(const Stats& s, float limit);  // percent of values <= limit
-float acrossAngle(float heading);                // degrees off straight up
+float acrossAngle(float heading);                 // degrees off straight up
 
 }  // namespace kxtune

@@ -46,21 +46,19 @@ namespace {
 using namespace kxtune;
 
 void printDrives(const DriveGrid& grid) {
-  std::printf(
-      "PC drives: spread 0, accuracy 100, no wind; at the jack (y 36..69) and at bowls round it\n");
+  std::printf("PC drives: spread 0, accuracy 100, no wind; at the jack (y 36..69) and at bowls round it\n");
   std::printf("(nearest approach of the bowl's centre to the target point)\n");
   const char* names[] = {"forehand", "backhand", "both", "jack"};
   const Stats* sets[] = {&grid.hand[0], &grid.hand[1], &grid.all, &grid.jack};
   for (int i = 0; i < 4; ++i)
-    std::printf("  %-9s n %4zu  within 5: %5.1f%%  within 10: %5.1f%%  median %5.2f  worst %5.2f\n",
-                names[i], sets[i]->d.size(), shareWithin(*sets[i], 5), shareWithin(*sets[i], 10),
-                sets[i]->pct(0.5f), sets[i]->worst());
+    std::printf("  %-9s n %4zu  within 5: %5.1f%%  within 10: %5.1f%%  median %5.2f  worst %5.2f\n", names[i],
+                sets[i]->d.size(), shareWithin(*sets[i], 5), shareWithin(*sets[i], 10), sets[i]->pct(0.5f),
+                sets[i]->worst());
 }
 
 void printStats(const char* label, const Stats& s) {
-  std::printf(
-      "  %-9s n %4zu  median %5.2f  p90 %5.2f  worst %5.2f  mean past %+5.2f  mean out %+5.2f\n",
-      label, s.d.size(), s.pct(0.5f), s.pct(0.9f), s.worst(), s.meanPast(), s.meanSide());
+  std::printf("  %-9s n %4zu  median %5.2f  p90 %5.2f  worst %5.2f  mean past %+5.2f  mean out %+5.2f\n",
+              label, s.d.size(), s.pct(0.5f), s.pct(0.9f), s.worst(), s.meanPast(), s.meanSide());
 }
 
 void printGrid(const char* title, const DrawGrid& grid) {
@@ -68,26 +66,22 @@ void printGrid(const char* title, const DrawGrid& grid) {
   printStats("forehand", grid.hand[0]);
   printStats("backhand", grid.hand[1]);
   printStats("both", grid.all);
-  std::printf(
-      "  path: largest swing median %.1f (max %.1f), at %.0f%% of the way; passes median %.0f, "
-      "%.0f..%.0f;\n"
-      "        comes in at %.0f degrees across the line 3 units before rest (max %.0f), %.0f at "
-      "rest\n",
-      grid.swing.pct(0.5f), grid.swing.worst(), 100 * grid.swingAt.pct(0.5f), grid.passes.pct(0.5f),
-      grid.passes.pct(0.0001f), grid.passes.worst(), grid.approach.pct(0.5f), grid.approach.worst(),
-      grid.across.pct(0.5f));
+  std::printf("  path: largest swing median %.1f (max %.1f), at %.0f%% of the way; passes median %.0f, %.0f..%.0f;\n"
+              "        comes in at %.0f degrees across the line 3 units before rest (max %.0f), %.0f at rest\n",
+              grid.swing.pct(0.5f), grid.swing.worst(), 100 * grid.swingAt.pct(0.5f),
+              grid.passes.pct(0.5f), grid.passes.pct(0.0001f), grid.passes.worst(),
+              grid.approach.pct(0.5f), grid.approach.worst(), grid.across.pct(0.5f));
 }
 
 void printGreens() {
-  std::printf(
-      "Human deliveries on every green (forehand, aim 101.222, mat 318): the weight that first\n"
-      "reaches the jack at y 69 and at y 36, the weight units that stay on the rink, and whether\n"
-      "every jack length 36..69 has a weight resting within 3 units of it\n");
+  std::printf("Human deliveries on every green (forehand, aim 101.222, mat 318): the weight that first\n"
+              "reaches the jack at y 69 and at y 36, the weight units that stay on the rink, and whether\n"
+              "every jack length 36..69 has a weight resting within 3 units of it\n");
   std::printf("  grass  jack 69  jack 36  units/weight  on the rink  every jack\n");
   for (float speed = 50; speed <= 250; speed += 10) {
     GreenSweep s = sweepGreen(speed);
-    std::printf("  %5.0f  %7.2f  %7.2f  %12.1f  %11.1f  %s\n", s.speed, s.lightest, s.heaviest,
-                s.perWeight, s.onRink, s.allJacks ? "yes" : "NO");
+    std::printf("  %5.0f  %7.2f  %7.2f  %12.1f  %11.1f  %s\n", s.speed, s.lightest, s.heaviest, s.perWeight,
+                s.onRink, s.allJacks ? "yes" : "NO");
   }
 }
 
@@ -95,35 +89,30 @@ void printGreens() {
 // the range over every jack length 24..90 (mat 318).
 void printShape() {
   std::printf(
-      "Human draws on every green (aim 101.222, mirrored for the backhand, mat 318), weighted to "
-      "rest\n"
+      "Human draws on every green (aim 101.222, mirrored for the backhand, mat 318), weighted to rest\n"
       "at each jack length 24..90: widest swing / length of the line, where along it, the heading\n"
-      "across the line 1.2 %% of the path before rest, the largest heading across it at any "
-      "moment,\n"
+      "across the line 1.2 %% of the path before rest, the largest heading across it at any moment,\n"
       "the largest heading off straight up the rink (over 90: back towards the mat), the largest\n"
       "jump of the stopping pass. Middle jack (y 54) first, then the range over every length.\n");
   std::printf(
-      "  grass hand  weight secs | swing   at  1.2%% | swing range   at range   1.2%% range  "
-      "widest  off-up  jump  jacks\n");
+      "  grass hand  weight secs | swing   at  1.2%% | swing range   at range   1.2%% range  widest  off-up  jump  "
+      "jacks\n");
   for (float grass = 50; grass <= 250; grass += 10) {
     for (float hand : {1.0f, -1.0f}) {
       ShapeRow r = shapeRow(grass, hand);
       std::printf(
-          "  %5.0f  %s  %6.2f %4.1f | %5.3f %4.2f %5.1f | %5.3f-%5.3f  %4.2f-%4.2f  %4.1f-%4.1f  "
-          "%6.1f  %6.1f  %4.2f  %2d\n",
-          grass, hand > 0 ? "fh" : "bh", r.weight, r.secondsMiddle, r.middle.share,
-          r.middle.swingAt, r.middle.nearRest, r.shareLo, r.shareHi, r.atLo, r.atHi, r.nearLo,
-          r.nearHi, r.widestHi, r.backwardsHi, r.jumpHi, r.jacks);
+          "  %5.0f  %s  %6.2f %4.1f | %5.3f %4.2f %5.1f | %5.3f-%5.3f  %4.2f-%4.2f  %4.1f-%4.1f  %6.1f  %6.1f  %4.2f  "
+          "%2d\n",
+          grass, hand > 0 ? "fh" : "bh", r.weight, r.secondsMiddle, r.middle.share, r.middle.swingAt,
+          r.middle.nearRest, r.shareLo, r.shareHi, r.atLo, r.atHi, r.nearLo, r.nearHi, r.widestHi, r.backwardsHi,
+          r.jumpHi, r.jacks);
     }
   }
 }
 
 void printScale() {
-  std::printf(
-      "Bowl scale: drawn radius in rink units (pixels in brackets) by depth; the rules use 2.5\n");
-  std::printf(
-      "  view        y 13        y 30        y 52       y 100       y 150       y 200       y 250  "
-      "     y 318\n");
+  std::printf("Bowl scale: drawn radius in rink units (pixels in brackets) by depth; the rules use 2.5\n");
+  std::printf("  view        y 13        y 30        y 52       y 100       y 150       y 200       y 250       y 318\n");
   const char* names[] = {"mat", "half-way", "4x"};
   for (int v = 0; v <= 2; ++v) {
     g.viewMode = static_cast<float>(v);
@@ -146,19 +135,15 @@ void printScale() {
 void printDemo(const char* title, const DemoStats& st) {
   int n = st.drives[0] + st.drives[1];
   auto pct = [](int a, int b) { return b ? 100.0 * a / b : 0.0; };
-  std::printf("%s: %d ends, %d deliveries, %d drives (%d met another object first)\n", title,
-              st.ends, st.deliveries, n, st.blocked);
-  std::printf(
-      "  drives within 5: %.1f%% (forehand %.1f%%, backhand %.1f%%), within 10: %.1f%%; clear "
-      "path: %.1f%% / %.1f%%\n",
-      pct(st.within5[0] + st.within5[1], n), pct(st.within5[0], st.drives[0]),
-      pct(st.within5[1], st.drives[1]), pct(st.within10[0] + st.within10[1], n),
-      pct(st.clear5, st.clear), pct(st.clear10, st.clear));
-  std::printf(
-      "  ends closing with objects inside each other: %d; pass-throughs: %d; ends never at rest: "
-      "%d;\n"
-      "  closest pair at rest: %+.3f units from touching\n",
-      st.restOverlapEnds, st.passThroughs, st.stuckEnds, st.closestRest);
+  std::printf("%s: %d ends, %d deliveries, %d drives (%d met another object first)\n", title, st.ends,
+              st.deliveries, n, st.blocked);
+  std::printf("  drives within 5: %.1f%% (forehand %.1f%%, backhand %.1f%%), within 10: %.1f%%; clear path: %.1f%% / %.1f%%\n",
+              pct(st.within5[0] + st.within5[1], n), pct(st.within5[0], st.drives[0]),
+              pct(st.within5[1], st.drives[1]), pct(st.within10[0] + st.within10[1], n),
+              pct(st.clear5, st.clear), pct(st.clear10, st.clear));
+  std::printf("  ends closing with objects inside each other: %d; pass-throughs: %d; ends never at rest: %d;\n"
+              "  closest pair at rest: %+.3f units from touching\n",
+              st.restOverlapEnds, st.passThroughs, st.stuckEnds, st.closestRest);
 }
 
 bool applyOverride(const std::string& arg) {
@@ -251,8 +236,7 @@ int main(int argc, char** argv) {
   }
   if (demoEnds > 0) {
     printDemo("Demo games, settings as shipped", demoRun(demoEnds, false));
-    printDemo("Demo games, the PC at its sharpest (spread 0, accuracy 100, no wind)",
-              demoRun(demoEnds, true));
+    printDemo("Demo games, the PC at its sharpest (spread 0, accuracy 100, no wind)", demoRun(demoEnds, true));
     return 0;
   }
   if (summary) step = std::max(step, 3);
@@ -262,50 +246,42 @@ int main(int argc, char** argv) {
   if (csv) {
     for (float w = 45; w <= 96; w += 1) {
       Roll r = humanDelivery(w, 101.222f, 1);
-      std::printf("human,%.0f,%.3f,%.3f,%d,%.3f,%.3f,%d,%.2f,%.2f\n", w, r.x, r.y, r.passes,
-                  r.swing, r.swingAt, r.ditch ? 1 : 0, r.heading, r.approach);
+      std::printf("human,%.0f,%.3f,%.3f,%d,%.3f,%.3f,%d,%.2f,%.2f\n", w, r.x, r.y, r.passes, r.swing,
+                  r.swingAt, r.ditch ? 1 : 0, r.heading, r.approach);
     }
     return 0;
   }
   if (summary) {
     Roll h67 = humanDelivery(67, 101.222f, 1);
     Roll h45 = humanDelivery(45, 101.222f, 1);
-    std::printf(
-        "behind %.2f %.2f %.2f past %+.2f out %+.2f | short %.2f %.2f %.2f past %+.2f | "
-        "fh %.2f bh %.2f in %.0f | w67 y %.1f x %.1f passes %d swing %.1f at %.2f | w45 y %.1f\n",
-        behind.all.pct(0.5f), behind.all.pct(0.9f), behind.all.worst(), behind.all.meanPast(),
-        behind.all.meanSide(), shortGrid.all.pct(0.5f), shortGrid.all.pct(0.9f),
-        shortGrid.all.worst(), shortGrid.all.meanPast(), behind.hand[0].worst(),
-        behind.hand[1].worst(), behind.approach.pct(0.5f), h67.y, h67.x, h67.passes, h67.swing,
-        h67.swingAt, h45.y);
-    std::printf(
-        "drives within 5 %.1f%% within 10 %.1f%% median %.2f worst %.2f | fh %.1f%% bh %.1f%% jack "
-        "%.1f%%\n",
-        shareWithin(drives.all, 5), shareWithin(drives.all, 10), drives.all.pct(0.5f),
-        drives.all.worst(), shareWithin(drives.hand[0], 5), shareWithin(drives.hand[1], 5),
-        shareWithin(drives.jack, 5));
+    std::printf("behind %.2f %.2f %.2f past %+.2f out %+.2f | short %.2f %.2f %.2f past %+.2f | "
+                "fh %.2f bh %.2f in %.0f | w67 y %.1f x %.1f passes %d swing %.1f at %.2f | w45 y %.1f\n",
+                behind.all.pct(0.5f), behind.all.pct(0.9f), behind.all.worst(), behind.all.meanPast(),
+                behind.all.meanSide(), shortGrid.all.pct(0.5f), shortGrid.all.pct(0.9f),
+                shortGrid.all.worst(), shortGrid.all.meanPast(), behind.hand[0].worst(),
+                behind.hand[1].worst(), behind.approach.pct(0.5f), h67.y, h67.x, h67.passes, h67.swing, h67.swingAt, h45.y);
+    std::printf("drives within 5 %.1f%% within 10 %.1f%% median %.2f worst %.2f | fh %.1f%% bh %.1f%% jack %.1f%%\n",
+                shareWithin(drives.all, 5), shareWithin(drives.all, 10), drives.all.pct(0.5f), drives.all.worst(),
+                shareWithin(drives.hand[0], 5), shareWithin(drives.hand[1], 5), shareWithin(drives.jack, 5));
     return 0;
   }
   DrawGrid mixed = pcGrid(60, step);
 
-  std::printf(
-      "PC draws: spread 0, accuracy 100, no wind; jacks y 36..69, mats 282..328, bias medium\n");
-  std::printf(
-      "(distance from the jack; past = beyond the jack, out = towards the hand's own side)\n");
+  std::printf("PC draws: spread 0, accuracy 100, no wind; jacks y 36..69, mats 282..328, bias medium\n");
+  std::printf("(distance from the jack; past = beyond the jack, out = towards the hand's own side)\n");
   printGrid("draw to finish behind (ODDS OF PC BEHIND THE JACK 100)", behind);
   printGrid("draw to finish short (odds 0)", shortGrid);
   printGrid("the editor's suggested odds (60)", mixed);
   std::printf("\n");
   printDrives(drives);
 
-  std::printf(
-      "\nHuman deliveries: green 160, forehand, aim 101.222, bias medium, mat 318 (start y 302)\n");
+  std::printf("\nHuman deliveries: green 160, forehand, aim 101.222, bias medium, mat 318 (start y 302)\n");
   std::printf("  weight  rest y  from mat  rest x  passes  seconds  swing  at    comes in at\n");
   for (float w = 45; w <= 96; w += 3) {
     Roll r = humanDelivery(w, 101.222f, 1);
-    std::printf("  %6.0f  %6.1f  %8.1f  %6.1f  %6d  %7.1f  %5.1f  %3.0f%%  %5.0f%s\n", w, r.y,
-                318 - r.y, r.x, r.passes, r.passes / 35.0, r.swing, 100 * r.swingAt,
-                acrossAngle(r.approach), r.ditch ? "  ditch" : "");
+    std::printf("  %6.0f  %6.1f  %8.1f  %6.1f  %6d  %7.1f  %5.1f  %3.0f%%  %5.0f%s\n", w, r.y, 318 - r.y, r.x,
+                r.passes, r.passes / 35.0, r.swing, 100 * r.swingAt, acrossAngle(r.approach),
+                r.ditch ? "  ditch" : "");
   }
   for (float w = 45; w <= 96; w += 0.5f) {
     Roll r = humanDelivery(w, 101.222f, 1);
