@@ -26,22 +26,49 @@ float grassFactor(const RinkObject& o) {
 }
 
 // The grass speed as the slowing of a human bowl per pass: 0.01 x the speed
-// from the middle setting (160) up; below it the green quickens only a third
-// as fast, so that even the fastest green (50) leaves a good range of
-// weights that stay on the rink and still carries the lightest to the head.
+// at the middle setting (160); away from it the green quickens a fifth as
+// fast and slows half as fast as the setting moves. A bowl's draw is its
+// bias against the green's slowing, so this keeps every green's draw within
+// what real greens show (faster greens still draw wider), and even the
+// fastest green leaves a good range of weights that stay on the rink.
 float grassDeceleration() {
   float effective = g.grassSpeed;
-  if (effective < 160) effective = 160 - (160 - effective) * 0.35f;
+  if (effective < 160) effective = 160 - (160 - effective) * 0.2f;
+  if (effective > 160) effective = 160 + (effective - 160) * 0.5f;
   return 0.01f * effective;
 }
+
+// The bias turn of a bowl on its own run grows as it slows down to this
+// share of its launch speed, and stays so to rest.
+constexpr float kPullGrowsDownTo = 0.15f;
+// A collision restarts the speed ratio from this launch speed.
+constexpr float kStruckLaunchSpeed = 300;
+
+// A bowl on its own run from the mat, not yet set going again by a hit.
+bool onItsOwnRun(const RinkObject& obj) { return obj.launchSpeed != kStruckLaunchSpeed; }
 
 float deceleration(int o) {
   const RinkObject& obj = g.objects[o];
   float d = grassDeceleration();
   if (g.demoMode > 0 || (g.set.vs_pc == 1 && obj.colour == g.set.pc_side)) d = g.fixedDeceleration;
-  // Bowls die away gently; the jack always loses the full amount.
-  if (o > 0 && obj.speed < kSoftStopSpeed) return (obj.speed + kTiny) / kSoftStopSpeed * d;
+  // A bowl on its own run meets the same rolling resistance down to rest;
+  // a struck bowl dies away gently; the jack always loses the full amount.
+  if (o > 0 && obj.speed < kSoftStopSpeed && !onItsOwnRun(obj)) return (obj.speed + kTiny) / kSoftStopSpeed * d;
   return d;
+}
+
+// The bias turn of one pass. The bias pulls a rolling bowl sideways by the
+// same amount at every speed, so on its own run the turn per pass is the
+// full-speed turn (the curve's top entry) grown as launch speed / speed:
+// the path tightens as the bowl slows, yet comes in at a finite angle. A
+// struck bowl follows the bias curve from its restarted speed ratio.
+float biasTurn(const RinkObject& obj, float strength, float gf, float q) {
+  float full = std::fabs(strength * gf * g.rinkTable[kBiasCurveTop]);
+  if (onItsOwnRun(obj)) {
+    float slow = std::fmax(obj.speed, kPullGrowsDownTo * obj.launchSpeed);
+    return 0.9f * obj.biasHand * full * (obj.launchSpeed + kTiny) / (slow + kTiny);
+  }
+  return 0.9f * obj.biasHand * std::fabs(strength * gf * g.rinkTable[idx(q)]);
 }
 
 }  // namespace
@@ -115,7 +142,7 @@ void motionStep(int o) {
   float cls = (side >= 0 && side < static_cast<int>(g.biasClassOfSide.size())) ? g.biasClassOfSide[side] : 0;
   int ci = idx(cls);
   float strength = (ci >= 0 && ci < static_cast<int>(g.biasStrength.size())) ? g.biasStrength[ci] : 0;
-  float curl = 0.9f * obj.biasHand * std::fabs(strength * gf * g.rinkTable[idx(q)]);
+  float curl = biasTurn(obj, strength, gf, q);
   obj.prevHeading = obj.heading;
   obj.heading = obj.heading - obj.biased * curl;
   // Stop once the speed ratio reaches 0

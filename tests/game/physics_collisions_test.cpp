@@ -319,7 +319,7 @@ TEST(PhysicsCollisions, ABowlFollowingTheJackItPushedMeetsItAgain) {
   g.grassSpeed = 160;
   place(0, 560, 100);
   g.objects[0].colour = 15;
-  RinkObject& bowl = place(1, 560, 106, 25, 90);
+  RinkObject& bowl = place(1, 560, 106, 35, 90);
   bowl.colour = 1;
   EXPECT_GE(runToRest(1, 0), -0.01f);
   EXPECT_GE(gap(1, 0), -0.001f);

@@ -19,6 +19,7 @@ GameState base;
 void keepAsBase() { base = g; }
 
 bool printPath = false;
+float humanBiasClass = 1;
 
 // The point a drive is aimed at (the target itself is out of play).
 float targetX = 0, targetY = 0;
@@ -139,7 +140,7 @@ void prepare(float jy, float matY, float pcSide) {
   sharpestPc();
   drawsOnly();
   g.set.accuracy_player = 100;
-  g.set.bias_side1 = 1;
+  g.set.bias_side1 = humanBiasClass;
   g.set.bias_side2 = 1;
   startEnd();
   g.matY = matY;
@@ -180,6 +181,7 @@ float humanMatY = 318;
 
 Roll humanDelivery(float weight, float aim, float hand) {
   prepare(52, humanMatY, 4);
+  g.objects[0].x = 5000;  // the jack off the rink: nothing to settle against
   g.grassSpeed = greenSpeed;
   g.aimAngle = aim;
   g.hand = hand;
@@ -244,10 +246,10 @@ float acrossAngle(float heading) {
   return std::fabs(h - 90 > 180 ? h - 450 : h - 90);
 }
 
-DrawGrid pcGrid(float behindPct, int jackStep) {
+DrawGrid pcGrid(float behindPct, int jackStep, float jyLo, float jyHi) {
   DrawGrid grid;
   for (float matY = 282; matY <= 328; matY += 2) {
-    for (float jy = 36; jy <= 69; jy += static_cast<float>(jackStep)) {
+    for (float jy = jyLo; jy <= jyHi; jy += static_cast<float>(jackStep)) {
       for (int h = 0; h < 2; ++h) {
         float hand = h == 0 ? 1.0f : -1.0f;
         Roll r;

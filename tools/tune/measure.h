@@ -130,14 +130,16 @@ Roll humanDelivery(float weight, float aim, float hand);
 extern float greenSpeed;
 
 DriveGrid driveGrid(int jackStep);
-DrawGrid pcGrid(float behindPct, int jackStep);
+// Draws to every jack y jyLo..jyHi and mat 282..328, both hands.
+DrawGrid pcGrid(float behindPct, int jackStep, float jyLo = 36, float jyHi = 69);
 GreenSweep sweepGreen(float speed);
 // The weight whose draw (aim 101.222 mirrored for the hand, mat matY) rests
 // at y jy on the green, found by halving; 0 when none does.
 float drawWeight(float grass, float hand, float jy, float matY, Roll& out);
 // The shape of the draws to every jack length 24..90 on one green.
 ShapeRow shapeRow(float grass, float hand);
-extern float humanMatY;  // mat of the human deliveries (318)
+extern float humanMatY;       // mat of the human deliveries (318)
+extern float humanBiasClass;  // their bias class (1, medium)
 // Demo games of `ends` ends from the base state (its settings, or the PC at
 // its sharpest with no wind).
 DemoStats demoRun(int ends, bool sharpest);

@@ -7,7 +7,9 @@
 //
 // --summary prints two lines (a coarser grid, for trying many values),
 // --csv one line per PC draw, PC drive and human weight, --step N takes every
-// Nth jack length, --path W prints each pass of a human delivery of weight W,
+// Nth jack length, --path W prints each pass of a human delivery of weight W
+// (on the green --grass N, 160 unless given; --class N their bias class,
+// 1 unless given),
 // --greens the draw weights on every grass speed 50..250, --shape the path's
 // shape on every green with both hands (widest swing and where, the heading
 // near rest and at any moment, the jump at rest), --scale the bowl's
@@ -188,6 +190,8 @@ int main(int argc, char** argv) {
     else if (a == "--greens") greens = true;
     else if (a == "--scale") scale = true;
     else if (a == "--shape") shape = true;
+    else if (a == "--class" && i + 1 < argc) humanBiasClass = std::strtof(argv[++i], nullptr);
+    else if (a == "--grass" && i + 1 < argc) greenSpeed = std::strtof(argv[++i], nullptr);
     else if (a == "--seed" && i + 1 < argc) setenv("KX_SEED", argv[++i], 1);
     else if (a == "--step" && i + 1 < argc) step = std::max(1, std::atoi(argv[++i]));
     else overrides.push_back(a);
@@ -266,12 +270,15 @@ int main(int argc, char** argv) {
     return 0;
   }
   DrawGrid mixed = pcGrid(60, step);
+  DrawGrid lengths[2] = {pcGrid(100, step, 24, 200), pcGrid(0, step, 24, 200)};
 
   std::printf("PC draws: spread 0, accuracy 100, no wind; jacks y 36..69, mats 282..328, bias medium\n");
   std::printf("(distance from the jack; past = beyond the jack, out = towards the hand's own side)\n");
   printGrid("draw to finish behind (ODDS OF PC BEHIND THE JACK 100)", behind);
   printGrid("draw to finish short (odds 0)", shortGrid);
   printGrid("the editor's suggested odds (60)", mixed);
+  printGrid("every jack length the game allows (y 24..90, and knocked back to 200): behind", lengths[0]);
+  printGrid("every jack length: short", lengths[1]);
   std::printf("\n");
   printDrives(drives);
 
