@@ -57,10 +57,12 @@ TEST(PhysicsPcPlayer, DrawBehindAJackOnTheCentreLine) {
   EXPECT_GT(w200 - w134, weight - w200);
   // The same jack rolled out through the motion: it rests just behind.
   pcToPlay();
+  g.set.pc_side = g.objects[1].colour;  // the PC's bowl: its own slowing and bias
   applyBiasClass();
   g.pcTarget = {0, 266, 0};
   g.pcShotKind = 0;
   pcAim();
+  g.pcShooting = 1;  // released as the PC releases, with its accuracy
   releaseBowl();
   g.objects[0].x = 5000;
   const kxtune::Roll r = kxtune::roll(1);
