@@ -302,22 +302,22 @@ GreenSweep sweepGreen(float speed) {
   return s;
 }
 
-float drawWeight(float grass, float hand, float jy, float matY, Roll& out) {
+float drawWeight(float grass, float hand, float jy, float matY, Roll& out, float aim) {
   greenSpeed = grass;
   humanMatY = matY;
   float lo = 40, hi = 100;
-  Roll r = humanDelivery(hi, 101.222f, hand);
+  Roll r = humanDelivery(hi, aim, hand);
   if (!r.ditch && r.y > jy) hi = 0;
   for (int i = 0; i < 24 && hi > 0; ++i) {
     float mid = (lo + hi) / 2;
-    r = humanDelivery(mid, 101.222f, hand);
+    r = humanDelivery(mid, aim, hand);
     if (r.ditch || r.y < jy)
       hi = mid;
     else
       lo = mid;
   }
   float w = hi > 0 ? (lo + hi) / 2 : 0;
-  if (w > 0) out = humanDelivery(w, 101.222f, hand);
+  if (w > 0) out = humanDelivery(w, aim, hand);
   greenSpeed = 160;
   humanMatY = 318;
   return w;
@@ -493,6 +493,65 @@ DemoStats demoRun(int ends, bool sharpest) {
                        g.objects[b].x, g.objects[b].y, g.matY);
     ++st.ends;
     startEnd();
+  }
+  return st;
+}
+
+// ---- a scripted human against the PC.
+
+VersusStats versusRun(int ends, bool sharpest) {
+  VersusStats st;
+  g = base;
+  g.showHelpPrompt = 0;
+  g.demoMode = 0;
+  g.set.vs_pc = 1;
+  g.set.tournament_mode = 0;
+  g.doubleEnd = 0;  // no change of ends: the scene stays
+  if (sharpest) sharpestPc();
+  startEnd();
+  long pass = 0;
+  float hand = 1;
+  float endWeight = 0;  // the human's draw weight of this end
+  while (st.ends < ends && pass < 60000L * ends) {
+    const float pcSide = g.set.pc_side, humanSide = other(pcSide);
+    const RinkObject& next = g.objects[idx(g.nextBowl)];
+    if (g.anyMoving == 0 && g.scoreDue == 0 && g.idleSeconds >= 2 && g.nextBowl <= 8 &&
+        next.colour == humanSide && g.endOver == 0 && g.jackOut == 0) {
+      if (endWeight == 0) {
+        GameState keep = g;
+        Roll r;
+        float w = drawWeight(keep.grassSpeed, 1, keep.objects[0].y, keep.matY, r, base.aimAngle);
+        g = keep;
+        endWeight = w > 0 ? w : 67;
+      }
+      g.aimAngle = base.aimAngle;
+      g.hand = hand;
+      hand = -hand;
+      g.weight = endWeight;
+      g.pcShooting = 0;
+      releaseBowl();
+    }
+    demoPass(pass++);
+    if (g.endOver == 1 || g.jackOut == 1) {
+      if (g.endOver == 1) {
+        ++st.ends;
+        if (g.endShots[idx(humanSide)] > 0) ++st.human;
+        if (g.endShots[idx(pcSide)] > 0) ++st.pc;
+        if (std::getenv("KX_TUNE_DEBUG")) {
+          float nh = 99, np = 99;
+          for (int b = 1; b <= 8; ++b) {
+            const RinkObject& o = g.objects[b];
+            float d = std::hypot(o.x - g.objects[0].x, o.y - g.objects[0].y);
+            if (o.colour == humanSide) nh = std::min(nh, d); else np = std::min(np, d);
+          }
+          std::fprintf(stderr, "end %d grass %.0f jack %.1f,%.1f human %.2f pc %.2f\n", st.ends, g.grassSpeed, g.objects[0].x, g.objects[0].y, nh, np);
+        }
+      }
+      g.gameTotal[1] = g.gameTotal[4] = 0;
+      g.gameOver = 0;
+      endWeight = 0;
+      startEnd();
+    }
   }
   return st;
 }

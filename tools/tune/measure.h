@@ -133,9 +133,9 @@ DriveGrid driveGrid(int jackStep);
 // Draws to every jack y jyLo..jyHi and mat 282..328, both hands.
 DrawGrid pcGrid(float behindPct, int jackStep, float jyLo = 36, float jyHi = 69);
 GreenSweep sweepGreen(float speed);
-// The weight whose draw (aim 101.222 mirrored for the hand, mat matY) rests
-// at y jy on the green, found by halving; 0 when none does.
-float drawWeight(float grass, float hand, float jy, float matY, Roll& out);
+// The weight whose draw (aim mirrored for the hand, mat matY) rests at y jy
+// on the green, found by halving; 0 when none does.
+float drawWeight(float grass, float hand, float jy, float matY, Roll& out, float aim = 101.222f);
 // The shape of the draws to every jack length 24..90 on one green.
 ShapeRow shapeRow(float grass, float hand);
 extern float humanMatY;       // mat of the human deliveries (318)
@@ -143,6 +143,16 @@ extern float humanBiasClass;  // their bias class (1, medium)
 // Demo games of `ends` ends from the base state (its settings, or the PC at
 // its sharpest with no wind).
 DemoStats demoRun(int ends, bool sharpest);
+
+// A scripted human against the PC: every human bowl a draw with the weight
+// that rests at this end's jack on this end's green, the start-up aim, forehand
+// and backhand in turn, released with the game's own accuracy error. The
+// ends each side wins, from the base state's settings (or the PC at its
+// sharpest with no wind).
+struct VersusStats {
+  int ends = 0, human = 0, pc = 0;
+};
+VersusStats versusRun(int ends, bool sharpest);
 
 float shareWithin(const Stats& s, float limit);  // percent of values <= limit
 float acrossAngle(float heading);                 // degrees off straight up

@@ -14,7 +14,8 @@
 // shape on every green with both hands (widest swing and where, the heading
 // near rest and at any moment, the jump at rest), --scale the bowl's
 // drawn radius in rink units by depth, --demo ENDS that many demo ends with
-// the shipped settings and again with the PC at its sharpest (KX_TUNE_DEBUG=1
+// the shipped settings and again with the PC at its sharpest, --versus ENDS
+// that many ends of a scripted human drawing to the jack against the PC (KX_TUNE_DEBUG=1
 // also prints every delivery, overlap and pass-through), --seed N their seed.
 // FOLDER holds the KXBOWLS.INI and default-settings.tmp to read (default:
 // the source tree's data/). NAME=VALUE replaces a value after reading, for
@@ -176,6 +177,7 @@ int main(int argc, char** argv) {
   float pathWeight = 0;
   int step = 1;
   int demoEnds = 0;
+  int versusEnds = 0;
   bool greens = false;
   bool scale = false;
   bool shape = false;
@@ -188,6 +190,7 @@ int main(int argc, char** argv) {
     else if (a == "--path" && i + 1 < argc) pathWeight = std::strtof(argv[++i], nullptr);
     else if (a == "--demo" && i + 1 < argc) demoEnds = std::max(1, std::atoi(argv[++i]));
     else if (a == "--greens") greens = true;
+    else if (a == "--versus" && i + 1 < argc) versusEnds = std::max(1, std::atoi(argv[++i]));
     else if (a == "--scale") scale = true;
     else if (a == "--shape") shape = true;
     else if (a == "--class" && i + 1 < argc) humanBiasClass = std::strtof(argv[++i], nullptr);
@@ -236,6 +239,15 @@ int main(int argc, char** argv) {
   }
   if (greens) {
     printGreens();
+    return 0;
+  }
+  if (versusEnds > 0) {
+    for (bool sharpest : {false, true}) {
+      VersusStats v = versusRun(versusEnds, sharpest);
+      std::printf("A scripted human drawing to the jack against the PC, %s: %d ends, the human wins %d (%.1f%%), "
+                  "the PC %d\n", sharpest ? "the PC at its sharpest" : "settings as shipped", v.ends, v.human,
+                  v.ends ? 100.0 * v.human / v.ends : 0.0, v.pc);
+    }
     return 0;
   }
   if (demoEnds > 0) {
