@@ -40,7 +40,10 @@ float grassDeceleration() {
 
 // The bias turn of a bowl on its own run grows as it slows down to this
 // share of its launch speed, and stays so to rest.
-constexpr float kPullGrowsDownTo = 0.15f;
+constexpr float kPullGrowsDownTo = 0.25f;
+// The speed at which the bias curve's top entry is the turn of one pass
+// (about the launch speed of a draw to a jack of middle length).
+constexpr float kPullReferenceSpeed = 180;
 // A collision restarts the speed ratio from this launch speed.
 constexpr float kStruckLaunchSpeed = 300;
 
@@ -58,15 +61,16 @@ float deceleration(int o) {
 }
 
 // The bias turn of one pass. The bias pulls a rolling bowl sideways by the
-// same amount at every speed, so on its own run the turn per pass is the
-// full-speed turn (the curve's top entry) grown as launch speed / speed:
-// the path tightens as the bowl slows, yet comes in at a finite angle. A
-// struck bowl follows the bias curve from its restarted speed ratio.
+// same amount at every speed and whatever its weight, so on its own run the
+// turn per pass is the curve's top entry at the reference speed, grown as
+// reference speed / speed: the path tightens as the bowl slows, yet comes in
+// at a finite angle. A struck bowl follows the bias curve from its
+// restarted speed ratio, with the grass factor of its launch weight.
 float biasTurn(const RinkObject& obj, float strength, float gf, float q) {
-  float full = std::fabs(strength * gf * g.rinkTable[kBiasCurveTop]);
   if (onItsOwnRun(obj)) {
     float slow = std::fmax(obj.speed, kPullGrowsDownTo * obj.launchSpeed);
-    return 0.9f * obj.biasHand * full * (obj.launchSpeed + kTiny) / (slow + kTiny);
+    return 0.9f * obj.biasHand * std::fabs(strength * g.rinkTable[kBiasCurveTop]) * kPullReferenceSpeed /
+           (slow + kTiny);
   }
   return 0.9f * obj.biasHand * std::fabs(strength * gf * g.rinkTable[idx(q)]);
 }

@@ -16,7 +16,7 @@ constexpr float kDriveWeight = kLearn ? 24.0f : 17.0f;
 // the one that rests on the target, so that draws weighted to finish behind
 // and short lie either side of it; each unit of it is this many units of
 // roll, at every length.
-constexpr float kDrawShortOfTarget = 0.6f;
+constexpr float kDrawShortOfTarget = 0.63f;
 constexpr float kRollPerDrawWeight = 6.5f;
 // A PC bowl starts this far in front of the mat, and its path is this much
 // longer than the straight line from start to rest.
@@ -26,7 +26,7 @@ constexpr float kPathPerLine = 1.017f;
 // has gone the share u of its roll. A draw is aimed kDrawBias wide of
 // straight, which brings it back to the target as it comes to rest.
 constexpr float kBiasPull = 11.222f;
-constexpr float kDrawBias = 10.9f;
+constexpr float kDrawBias = 10.75f;
 // A bowl aimed a degrees wide starts 0.4 x a units to that side of the
 // centre line (the release); in degrees per unit of path that offset is
 // turned back by 0.4 x 180 / pi.

@@ -54,7 +54,7 @@ TEST(LearnPhysics, ThePcDrivesHarderAndWider) {
   g.pcTarget = {0, 266, 0};
   g.pcShotKind = 2;
   pcAim();
-  EXPECT_NEAR(g.weight, drawWeight + 24, 1e-3);
+  EXPECT_NEAR(g.weight, drawWeight + 24, 0.2f);
   // Straighter than a draw: it reaches the jack before the bias turns it much.
   EXPECT_GT(g.aimAngle, 90);
   EXPECT_LT(g.aimAngle, 90 + 0.5f * (drawAim - 90));

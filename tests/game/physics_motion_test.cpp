@@ -151,11 +151,11 @@ TEST(PhysicsMotion, BowlsCurlMostAsTheyDie) {
 }
 
 TEST(PhysicsMotion, OnItsOwnRunTheBiasTurnGrowsAsTheSpeedFalls) {
-  // The bias pulls by the same amount at every speed: at half the launch
-  // speed a bowl turns twice as much a pass, at a tenth (below the floor of
-  // 0.15) no more than at 0.15.
-  auto turnAt = [](float speed) {
-    RinkObject& b = rolling(1, 200, 90);
+  // The bias pulls by the same amount at every speed and whatever the
+  // weight: at half the speed a bowl turns twice as much a pass, below a
+  // quarter of its launch speed no more than at a quarter.
+  auto turnAt = [](float speed, float launch = 200) {
+    RinkObject& b = rolling(1, launch, 90);
     b.speed = speed;
     motionStep(1);
     return 90 - b.heading;
@@ -163,8 +163,9 @@ TEST(PhysicsMotion, OnItsOwnRunTheBiasTurnGrowsAsTheSpeedFalls) {
   const float full = turnAt(200);
   EXPECT_GT(full, 0);
   EXPECT_NEAR(turnAt(100), 2 * full, 0.01f * full);
-  EXPECT_NEAR(turnAt(20), turnAt(30), 0.01f * full);
-  EXPECT_NEAR(turnAt(30), full / 0.15f, 0.01f * full);
+  EXPECT_NEAR(turnAt(150, 280), turnAt(150, 160), 0.01f * full) << "the same at any launch weight";
+  EXPECT_NEAR(turnAt(30), turnAt(45), 0.01f * full);
+  EXPECT_NEAR(turnAt(45), full / 0.25f, 0.01f * full);
   // The whole turn of a bowl rolled to rest stays short of a right angle.
   RinkObject& b = rolling(1, 200, 90);
   b.y = b.drawnY = b.prevDrawnY = 300;

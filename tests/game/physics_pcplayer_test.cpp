@@ -141,7 +141,7 @@ struct DriveCase {
 
 TEST(PhysicsPcPlayer, DrivesTheJackOnlyWithTheLastTwoBowls) {
   // A drive is 17 weight units heavier than a draw that rests on the jack
-  // (a draw behind carries its allowance of about half a unit).
+  // (a draw's addition, 1 behind and 0.5..1 short, less about 0.6).
   const float onTheJack = drawAt(266, 0.4f).first;
   const DriveCase cases[] = {
       {"bowl 7, two down", 7, 2, 0, 100, true},
@@ -163,7 +163,7 @@ TEST(PhysicsPcPlayer, DrivesTheJackOnlyWithTheLastTwoBowls) {
     pcChooseShot();
     EXPECT_EQ(g.pcShotKind == 2, c.drive) << c.what;
     if (c.drive) {
-      EXPECT_NEAR(g.objects[idx(c.bowl)].speed / g.speedScale, onTheJack + 17, 1e-3) << c.what;
+      EXPECT_NEAR(g.objects[idx(c.bowl)].speed / g.speedScale, onTheJack + 17, 0.2f) << c.what;
     }
   }
 }

@@ -85,6 +85,17 @@ TEST(PhysicsTuning, EveryGreenRunsABowlsPath) {
   EXPECT_GT(shapeRow(50, 1).middle.share, shapeRow(250, 1).middle.share) << "faster greens draw wider";
 }
 
+// However wide or narrow the aim, on either hand and at any weight, a bowl
+// never turns back towards the mat and never moves as it comes to rest.
+TEST(PhysicsTuning, EveryAimRunsForwardAndRestsWhereItStops) {
+  start();
+  for (float grass = 50; grass <= 250; grass += 40) {
+    const WideSweep w = wideSweep(grass);
+    EXPECT_LT(w.backwards, 90) << "grass " << grass << ", aim " << w.aim;
+    EXPECT_LE(w.jump, 1.5f) << "grass " << grass;
+  }
+}
+
 // The PC judges every jack length the game allows, also one knocked back
 // towards the mat, as well as the middle lengths.
 TEST(PhysicsTuning, PcDrawsReachEveryJackLength) {

@@ -323,6 +323,20 @@ float drawWeight(float grass, float hand, float jy, float matY, Roll& out, float
   return w;
 }
 
+WideSweep wideSweep(float grass) {
+  WideSweep st;
+  greenSpeed = grass;
+  for (float aim = 64; aim <= 116; aim += 2)
+    for (float hand : {1.0f, -1.0f})
+      for (float w = 45; w <= 96; w += 3) {
+        Roll r = humanDelivery(w, aim, hand);
+        if (r.backwards > st.backwards) st.backwards = r.backwards, st.aim = hand * aim;
+        if (!r.ditch) st.jump = std::max(st.jump, r.restJump);
+      }
+  greenSpeed = 160;
+  return st;
+}
+
 ShapeRow shapeRow(float grass, float hand) {
   ShapeRow row;
   row.grass = grass;

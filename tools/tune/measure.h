@@ -138,6 +138,14 @@ GreenSweep sweepGreen(float speed);
 float drawWeight(float grass, float hand, float jy, float matY, Roll& out, float aim = 101.222f);
 // The shape of the draws to every jack length 24..90 on one green.
 ShapeRow shapeRow(float grass, float hand);
+// Every aim the player can give (64..116 in steps of 2), both hands, weights
+// 45..96 in steps of 3, on one green: the largest heading off straight up
+// the rink (and the aim that gave it, negative for the backhand) and the
+// largest jump of a stopping pass outside the ditch.
+struct WideSweep {
+  float backwards = 0, aim = 0, jump = 0;
+};
+WideSweep wideSweep(float grass);
 extern float humanMatY;       // mat of the human deliveries (318)
 extern float humanBiasClass;  // their bias class (1, medium)
 // Demo games of `ends` ends from the base state (its settings, or the PC at

@@ -12,7 +12,8 @@
 // 1 unless given),
 // --greens the draw weights on every grass speed 50..250, --shape the path's
 // shape on every green with both hands (widest swing and where, the heading
-// near rest and at any moment, the jump at rest), --scale the bowl's
+// near rest and at any moment, the jump at rest), --wide the same for every
+// aim the player can give, --scale the bowl's
 // drawn radius in rink units by depth, --demo ENDS that many demo ends with
 // the shipped settings and again with the PC at its sharpest, --versus ENDS
 // that many ends of a scripted human drawing to the jack against the PC (KX_TUNE_DEBUG=1
@@ -113,6 +114,19 @@ void printShape() {
   }
 }
 
+// Every aim the player can give (64..116), both hands, every green and
+// weight: the largest heading off straight up the rink and the largest jump
+// of a stopping pass.
+void printWide() {
+  std::printf("Human deliveries at every aim 64..116, both hands, weights 45..96, mat 318: the largest heading\n"
+              "off straight up the rink (over 90: back towards the mat) and the largest jump at rest\n");
+  std::printf("  grass  off-up  at aim  jump\n");
+  for (float grass = 50; grass <= 250; grass += 20) {
+    WideSweep w = wideSweep(grass);
+    std::printf("  %5.0f  %6.1f  %6.0f  %4.2f\n", grass, w.backwards, w.aim, w.jump);
+  }
+}
+
 void printScale() {
   std::printf("Bowl scale: drawn radius in rink units (pixels in brackets) by depth; the rules use 2.5\n");
   std::printf("  view        y 13        y 30        y 52       y 100       y 150       y 200       y 250       y 318\n");
@@ -181,6 +195,7 @@ int main(int argc, char** argv) {
   bool greens = false;
   bool scale = false;
   bool shape = false;
+  bool wide = false;
   std::vector<std::string> overrides;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -193,6 +208,7 @@ int main(int argc, char** argv) {
     else if (a == "--versus" && i + 1 < argc) versusEnds = std::max(1, std::atoi(argv[++i]));
     else if (a == "--scale") scale = true;
     else if (a == "--shape") shape = true;
+    else if (a == "--wide") wide = true;
     else if (a == "--class" && i + 1 < argc) humanBiasClass = std::strtof(argv[++i], nullptr);
     else if (a == "--grass" && i + 1 < argc) greenSpeed = std::strtof(argv[++i], nullptr);
     else if (a == "--seed" && i + 1 < argc) setenv("KX_SEED", argv[++i], 1);
@@ -233,6 +249,10 @@ int main(int argc, char** argv) {
     printScale();
     return 0;
   }
+  if (wide) {
+    printWide();
+    return 0;
+  }
   if (shape) {
     printShape();
     return 0;
@@ -260,6 +280,8 @@ int main(int argc, char** argv) {
   DrawGrid behind = pcGrid(100, step);
   DrawGrid shortGrid = pcGrid(0, step);
   if (csv) {
+    pcGrid(100, step, 24, 200);
+    pcGrid(0, step, 24, 200);
     for (float w = 45; w <= 96; w += 1) {
       Roll r = humanDelivery(w, 101.222f, 1);
       std::printf("human,%.0f,%.3f,%.3f,%d,%.3f,%.3f,%d,%.2f,%.2f\n", w, r.x, r.y, r.passes, r.swing,
