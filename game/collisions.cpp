@@ -273,6 +273,10 @@ bool clearOfOthers(int o, float x, float y) {
   return true;
 }
 
+// The side lines lie 70 units either side of the centre line; a bowl
+// (radius 2.5) is out only once it lies wholly beyond one.
+bool restsOutside(const RinkObject& bowl) { return std::fabs(bowl.x - g.centreX) > 70 + 2.5f; }
+
 void settleApart(int o) {
   RinkObject& A = g.objects[o];
   if (!onRink(A) || clearOfOthers(o, A.x, A.y)) return;

@@ -141,6 +141,7 @@ float measureImpactAngle(int a, int b, float h0);
 void boundaryTests(int o);
 void separate(int a, int b);     // a moved back out of b to the contact distance
 void settleApart(int o);         // a stopped object nudged clear of the others
+bool restsOutside(const RinkObject& bowl);  // wholly beyond a side line of the rink
 void impactSound();
 
 // ------------------------------------------------ pcplayer.cpp

@@ -14,6 +14,8 @@ constexpr float kSubSteps = 16;
 constexpr float kStopSpeed = 0.1f;
 constexpr float kTiny = 0.00000001f;
 constexpr float kSoftStopSpeed = 60;
+// The most the rest snap may move an object, in rink units.
+constexpr float kRestSnap = 1.5f;
 // The grass factor of a launch weight w sits at entry kGrassFactorOffset + w.
 constexpr int kGrassFactorOffset = 10;
 
@@ -24,22 +26,53 @@ float grassFactor(const RinkObject& o) {
 }
 
 // The grass speed as the slowing of a human bowl per pass: 0.01 x the speed
-// from the middle setting (160) up; below it the green quickens only a third
-// as fast, so that even the fastest green (50) leaves a good range of
-// weights that stay on the rink and still carries the lightest to the head.
+// at the middle setting (160); away from it the green quickens a fifth as
+// fast and slows half as fast as the setting moves. A bowl's draw is its
+// bias against the green's slowing, so this keeps every green's draw within
+// what real greens show (faster greens still draw wider), and even the
+// fastest green leaves a good range of weights that stay on the rink.
 float grassDeceleration() {
   float effective = g.grassSpeed;
-  if (effective < 160) effective = 160 - (160 - effective) * 0.35f;
+  if (effective < 160) effective = 160 - (160 - effective) * 0.2f;
+  if (effective > 160) effective = 160 + (effective - 160) * 0.5f;
   return 0.01f * effective;
 }
+
+// The bias turn of a bowl on its own run grows as it slows down to this
+// share of its launch speed, and stays so to rest.
+constexpr float kPullGrowsDownTo = 0.25f;
+// The speed at which the bias curve's top entry is the turn of one pass
+// (about the launch speed of a draw to a jack of middle length).
+constexpr float kPullReferenceSpeed = 180;
+// A collision restarts the speed ratio from this launch speed.
+constexpr float kStruckLaunchSpeed = 300;
+
+// A bowl on its own run from the mat, not yet set going again by a hit.
+bool onItsOwnRun(const RinkObject& obj) { return obj.launchSpeed != kStruckLaunchSpeed; }
 
 float deceleration(int o) {
   const RinkObject& obj = g.objects[o];
   float d = grassDeceleration();
   if (g.demoMode > 0 || (g.set.vs_pc == 1 && obj.colour == g.set.pc_side)) d = g.fixedDeceleration;
-  // Bowls die away gently; the jack always loses the full amount.
-  if (o > 0 && obj.speed < kSoftStopSpeed) return (obj.speed + kTiny) / kSoftStopSpeed * d;
+  // A bowl on its own run meets the same rolling resistance down to rest;
+  // a struck bowl dies away gently; the jack always loses the full amount.
+  if (o > 0 && obj.speed < kSoftStopSpeed && !onItsOwnRun(obj)) return (obj.speed + kTiny) / kSoftStopSpeed * d;
   return d;
+}
+
+// The bias turn of one pass. The bias pulls a rolling bowl sideways by the
+// same amount at every speed and whatever its weight, so on its own run the
+// turn per pass is the curve's top entry at the reference speed, grown as
+// reference speed / speed: the path tightens as the bowl slows, yet comes in
+// at a finite angle. A struck bowl follows the bias curve from its
+// restarted speed ratio, with the grass factor of its launch weight.
+float biasTurn(const RinkObject& obj, float strength, float gf, float q) {
+  if (onItsOwnRun(obj)) {
+    float slow = std::fmax(obj.speed, kPullGrowsDownTo * obj.launchSpeed);
+    return 0.9f * obj.biasHand * std::fabs(strength * g.rinkTable[kBiasCurveTop]) * kPullReferenceSpeed /
+           (slow + kTiny);
+  }
+  return 0.9f * obj.biasHand * std::fabs(strength * gf * g.rinkTable[idx(q)]);
 }
 
 }  // namespace
@@ -113,7 +146,7 @@ void motionStep(int o) {
   float cls = (side >= 0 && side < static_cast<int>(g.biasClassOfSide.size())) ? g.biasClassOfSide[side] : 0;
   int ci = idx(cls);
   float strength = (ci >= 0 && ci < static_cast<int>(g.biasStrength.size())) ? g.biasStrength[ci] : 0;
-  float curl = 0.9f * obj.biasHand * std::fabs(strength * gf * g.rinkTable[idx(q)]);
+  float curl = biasTurn(obj, strength, gf, q);
   obj.prevHeading = obj.heading;
   obj.heading = obj.heading - obj.biased * curl;
   // Stop once the speed ratio reaches 0
@@ -150,12 +183,17 @@ void stopObject(int o) {
     settleApart(o);
     return;
   }
-  // A stopped object lies exactly where it was last drawn, unless something
-  // has come to lie there since.
-  g.refX = obj.drawnX;
-  g.refY = obj.drawnY;
-  obj.x = obj.drawnX;
-  obj.y = obj.drawnY;
+  // A stopped object lies where it was last drawn, unless something has
+  // come to lie there since. The snap only hides the last pass's rounding:
+  // a drawn position farther off is stale, and the object stays put.
+  if (std::fabs(obj.x - obj.drawnX) <= kRestSnap && std::fabs(obj.y - obj.drawnY) <= kRestSnap) {
+    obj.x = obj.drawnX;
+    obj.y = obj.drawnY;
+  }
+  g.refX = obj.x;
+  g.refY = obj.y;
+  // A bowl resting wholly outside the side line is dead.
+  if (o > 0 && restsOutside(obj)) obj.live = 0;
   settleApart(o);
   g.refX = obj.x;
   g.refY = obj.y;

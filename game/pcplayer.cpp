@@ -11,13 +11,54 @@
 
 namespace {
 
-// Weight and angle constants of the aim formula; the learning edition
-// drives harder and wider.
+// Weight constants of the aim formula; the learning edition drives harder.
 constexpr float kDriveWeight = kLearn ? 24.0f : 17.0f;
-constexpr float kDriveAngleBase = 0.8f;
-constexpr float kDriveAngleAdd = kLearn ? 9.8f : 9.0f;
+// A draw's weight addition (1 behind, 0..0.5 short) is this much short of
+// the one that rests on the target, so that draws weighted to finish behind
+// and short lie either side of it; each unit of it is this many units of
+// roll, at every length.
+constexpr float kDrawShortOfTarget = 0.63f;
+constexpr float kRollPerDrawWeight = 6.5f;
+// A PC bowl starts this far in front of the mat, and its path is this much
+// longer than the straight line from start to rest.
+constexpr float kStartInFront = 16;
+constexpr float kPathPerLine = 1.017f;
+// The bias turns a PC bowl by kBiasPull x ln(1 / (1 - u)) degrees once it
+// has gone the share u of its roll. A draw is aimed kDrawBias wide of
+// straight, which brings it back to the target as it comes to rest.
+constexpr float kBiasPull = 11.222f;
+constexpr float kDrawBias = 10.75f;
+// A bowl aimed a degrees wide starts 0.4 x a units to that side of the
+// centre line (the release); in degrees per unit of path that offset is
+// turned back by 0.4 x 180 / pi.
+constexpr float kStartOffsetTurn = 0.4f * 57.29578f;
 
 float rnd100() { return kx::qint(100 * kx::rnd()); }
+
+// A PC bowl slows by the fixed rate d all the way: launched at v it rolls
+// v * v / (2 d D) + v / (2 D) units (D the step divisor). The weight that
+// rolls `path` units.
+float weightToRoll(float path) {
+  float d = g.fixedDeceleration;
+  float D = std::fabs(g.stepDivisor);
+  float v = -d / 2 + std::sqrt(d * d / 4 + 2 * d * D * std::fmax(path, 0.0f));
+  return v / g.speedScale;
+}
+
+// How far a bowl of weight w rolls before it rests.
+float rollOf(float w) {
+  float v = g.speedScale * w;
+  float D = std::fabs(g.stepDivisor);
+  return v * v / (2 * g.fixedDeceleration * D) + v / (2 * D);
+}
+
+// The aim wide of straight that brings a bowl back to its line after
+// `path` of its whole roll: the sideways drift cancels the aim after the
+// share u when the aim is kBiasPull x ((1 - u) ln(1 - u) + u) / u.
+float biasAllowance(float path, float roll) {
+  float u = std::fmin(std::fmax(path / roll, 0.01f), 0.99f);
+  return kBiasPull * ((1 - u) * std::log(1 - u) + u) / u;
+}
 
 float endShotsOf(float side) {
   int s = idx(side);
@@ -131,22 +172,22 @@ void pcAim() {
   // Its distance from the middle of the mat
   float sum = g.pcTarget[0] * g.pcTarget[0] + g.pcTarget[1] * g.pcTarget[1];
   float dist = (sum > 0) ? std::sqrt(sum) : 0.0f;
-  // Weight and angle additions of a draw or a drive
+  // Weight additions of a draw or a drive
   float wAdd = 0;
   float wDrive = 0;
-  float aDrive = 0;
   if (g.pcShotKind < 2) {
-    wAdd = 1 - g.pcShotKind;
+    wAdd = 1 - g.pcShotKind - kDrawShortOfTarget;
   } else {
     wDrive = kDriveWeight;
-    aDrive = kDriveAngleBase + kDriveAngleAdd;
     g.hand = driveHand;
   }
-  // Weight: the closed formula fitted to the motion constants
-  g.weight = wAdd + 67.228f + wDrive - (266 - g.pcTarget[1]) * 0.145f +
-             kx::qint(0.021f * std::fabs(g.pcTarget[0]));
-  // The bias allowance, wide of straight
-  float aBias = 11.222f - aDrive;
+  // Weight: what rolls the bowl to the target, from the motion constants
+  float path = kPathPerLine * (dist - kStartInFront);
+  g.weight = weightToRoll(path + kRollPerDrawWeight * wAdd) + wDrive + kx::qint(0.021f * std::fabs(g.pcTarget[0]));
+  // The bias allowance, wide of straight: a draw's whole, a drive's for the
+  // share of its roll that takes it to the target
+  float aBias = (g.pcShotKind < 2) ? kDrawBias / (1 + kStartOffsetTurn / std::fmax(path, 1.0f))
+                                    : biasAllowance(path, rollOf(g.weight));
   // The angle towards the target's side
   float aX = (0.0024f * (260 - dist) + 1) * 0.00218f * kx::cint(100 * g.pcTarget[0]);
   // The aim, mirrored for the backhand

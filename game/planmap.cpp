@@ -79,14 +79,16 @@ void drawMark(int i) {
   RinkObject& o = g.objects[i];
   if (g.anyMoving != 1 || o.speed == -50) return;
   const float px = o.drawnX, py = o.drawnY;
-  if (px < 478) return;
   const bool jack = o.biased == 0;
   const float r = jack ? 1 : 2;
-  markBox(px - r, py - r, px + r, py + r, kBackground, true);
-  if (px < 482) return;
-  if (!jack) markPixel(o.prevDrawnX, o.prevDrawnY + 4, 8);
+  if (px >= 478) markBox(px - r, py - r, px + r, py + r, kBackground, true);
+  // The drawn position follows the object even off the map's left edge,
+  // where no mark is drawn: the rest snap goes back to it.
+  const bool shown = px >= 482 || o.x >= 482;
+  if (px >= 482 && !jack) markPixel(o.prevDrawnX, o.prevDrawnY + 4, 8);
   o.drawnX = o.prevDrawnX = o.x;
   o.drawnY = o.prevDrawnY = o.y;
+  if (!shown) return;
   const float x = o.x, y = o.y;
   if (jack) {
     markBox(x - 1, y - 1, x + 1, y + 1, 15);

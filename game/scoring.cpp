@@ -58,7 +58,7 @@ bool bowlCounts(int b) {
   const RinkObject& bowl = g.objects[b];
   const bool toucher = bowl.toucher == 1;
   const bool inDitch = bowl.y < 13;
-  const bool outside = bowl.x < g.centreX - 70 || bowl.x > g.centreX + 70;
+  const bool outside = restsOutside(bowl);
   const bool isShort = bowl.y > g.matY - 20;
   return !((inDitch && !toucher) || ((outside || isShort) && !toucher));
 }

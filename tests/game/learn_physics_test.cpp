@@ -48,10 +48,16 @@ TEST(LearnPhysics, ThePcDrivesHarderAndWider) {
   g.matY = 318;
   g.sideBalance = 0;
   g.pcTarget = {0, 266, 0};
+  g.pcShotKind = 0.4f;  // a draw that rests on the jack
+  pcAim();
+  const float drawWeight = g.weight, drawAim = g.aimAngle;
+  g.pcTarget = {0, 266, 0};
   g.pcShotKind = 2;
   pcAim();
-  EXPECT_FLOAT_EQ(g.weight, 67.228f + 24);
-  EXPECT_FLOAT_EQ(g.aimAngle, 90 + (11.222f - (0.8f + 9.8f)));
+  EXPECT_NEAR(g.weight, drawWeight + 24, 0.2f);
+  // Straighter than a draw: it reaches the jack before the bias turns it much.
+  EXPECT_GT(g.aimAngle, 90);
+  EXPECT_LT(g.aimAngle, 90 + 0.5f * (drawAim - 90));
 }
 
 TEST(LearnPhysics, NoDrawsAreDiscardedBeforeTheGrassOfAnEnd) {

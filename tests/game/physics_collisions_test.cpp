@@ -242,7 +242,8 @@ TEST(PhysicsCollisions, EdgesOfThePlayingArea) {
   for (const EdgeCase& c : cases) {
     emptyRink();
     RinkObject& b = place(5, 700, 150, 20, 0);
-    b.drawnX = 690;  // last drawn a little way back
+    b.drawnX = c.rx - 1;  // last drawn a little way back
+    b.drawnY = c.ry - 1;
     b.x = c.rx;
     b.y = c.ry;
     g.refX = c.rx;
@@ -250,10 +251,21 @@ TEST(PhysicsCollisions, EdgesOfThePlayingArea) {
     boundaryTests(5);
     EXPECT_EQ(b.speed == 0, c.stopped) << c.rx << "," << c.ry;
     if (c.stopped) {
-      EXPECT_EQ(b.x, 690);
-      EXPECT_EQ(b.y, 150);
+      EXPECT_EQ(b.x, c.rx - 1);
+      EXPECT_EQ(b.y, c.ry - 1);
     }
   }
+  // A drawn position farther back than the last pass's rounding is stale:
+  // the bowl stops where it is, and beyond the side line it is dead.
+  emptyRink();
+  RinkObject& b = place(5, 700, 150, 20, 0);
+  b.drawnX = 690;
+  b.x = g.refX = 740.5f;
+  boundaryTests(5);
+  EXPECT_EQ(b.speed, 0);
+  EXPECT_EQ(b.x, 740.5f);
+  EXPECT_EQ(b.y, 150);
+  EXPECT_EQ(b.live, 0);
 }
 
 TEST(PhysicsCollisions, SoundRateCounter) {
@@ -307,7 +319,7 @@ TEST(PhysicsCollisions, ABowlFollowingTheJackItPushedMeetsItAgain) {
   g.grassSpeed = 160;
   place(0, 560, 100);
   g.objects[0].colour = 15;
-  RinkObject& bowl = place(1, 560, 106, 25, 90);
+  RinkObject& bowl = place(1, 560, 106, 35, 90);
   bowl.colour = 1;
   EXPECT_GE(runToRest(1, 0), -0.01f);
   EXPECT_GE(gap(1, 0), -0.001f);
@@ -318,7 +330,7 @@ TEST(PhysicsCollisions, AStoppedObjectNeverLiesInsideAnother) {
   // Snapped back to where it was last drawn, where another has come to rest.
   emptyRink();
   place(2, 560, 100);
-  RinkObject& b = place(1, 560, 96, 0.05f, 90);
+  RinkObject& b = place(1, 560.5f, 101, 0.05f, 90);
   b.drawnX = 561;
   b.drawnY = 102;
   stopObject(1);

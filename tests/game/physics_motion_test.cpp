@@ -57,6 +57,7 @@ TEST(PhysicsMotion, GrassFactorTable) {
 
 TEST(PhysicsMotion, SlowObjectStopsAndSnapsBackBeforeMoving) {
   RinkObject& b = rolling(3, 0.05f, 90);
+  b.launchSpeed = 300;  // set going by a hit: it dies away gently
   b.x = 561.5f;  // moved on since it was last drawn
   b.y = 148.5f;
   motionStep(3);
@@ -149,14 +150,42 @@ TEST(PhysicsMotion, BowlsCurlMostAsTheyDie) {
   EXPECT_GT(slowTurn, 1.5f * fastTurn);
 }
 
+TEST(PhysicsMotion, OnItsOwnRunTheBiasTurnGrowsAsTheSpeedFalls) {
+  // The bias pulls by the same amount at every speed and whatever the
+  // weight: at half the speed a bowl turns twice as much a pass, below a
+  // quarter of its launch speed no more than at a quarter.
+  auto turnAt = [](float speed, float launch = 200) {
+    RinkObject& b = rolling(1, launch, 90);
+    b.speed = speed;
+    motionStep(1);
+    return 90 - b.heading;
+  };
+  const float full = turnAt(200);
+  EXPECT_GT(full, 0);
+  EXPECT_NEAR(turnAt(100), 2 * full, 0.01f * full);
+  EXPECT_NEAR(turnAt(150, 280), turnAt(150, 160), 0.01f * full) << "the same at any launch weight";
+  EXPECT_NEAR(turnAt(30), turnAt(45), 0.01f * full);
+  EXPECT_NEAR(turnAt(45), full / 0.25f, 0.01f * full);
+  // The whole turn of a bowl rolled to rest stays short of a right angle.
+  RinkObject& b = rolling(1, 200, 90);
+  b.y = b.drawnY = b.prevDrawnY = 300;
+  for (int i = 0; i < 400 && b.speed > 0; ++i) motionStep(1);
+  EXPECT_LE(b.speed, 0);
+  EXPECT_GT(b.y, 20) << "ran into the ditch";
+  EXPECT_GT(90 - b.heading, 20);
+  EXPECT_LT(90 - b.heading, 90);
+}
+
 // The speed after one pass. A human bowl on the middle grass loses 1.6; a
-// PC bowl and the demo lose the data file's fixed 1.598; a bowl below 60
-// loses that in proportion (at 30, half); the jack always the whole.
+// PC bowl and the demo lose the data file's fixed 1.598, all the way to
+// rest on their own run from the mat; a bowl set going by a hit loses that
+// in proportion below 60 (at 30, half); the jack always the whole.
 struct DecelCase {
   const char* what;
   float vsPc, demo, colour, speed;
   int object;
   float after;
+  float launch = 100;
 };
 
 TEST(PhysicsMotion, HumanAndPcDeceleration) {
@@ -165,12 +194,15 @@ TEST(PhysicsMotion, HumanAndPcDeceleration) {
       {"PC bowl", 1, 0, 4, 100, 2, 98.402f},
       {"two players", 0, 0, 4, 100, 2, 98.4f},
       {"demo", 0, 1, 1, 100, 1, 98.402f},
-      {"slow human bowl", 1, 0, 1, 30, 1, 29.2f},
-      {"slow PC bowl", 1, 0, 4, 30, 2, 29.201f},
+      {"slow human bowl", 1, 0, 1, 30, 1, 28.4f},
+      {"slow PC bowl", 1, 0, 4, 30, 2, 28.402f},
+      {"slow struck human bowl", 1, 0, 1, 30, 1, 29.2f, 300},
+      {"slow struck PC bowl", 1, 0, 4, 30, 2, 29.201f, 300},
       {"slow jack", 1, 0, 15, 30, 0, 28.4f},
   };
   for (const DecelCase& c : cases) {
     RinkObject& o = rolling(c.object, c.speed, 90);
+    o.launchSpeed = c.launch;
     g.set.vs_pc = c.vsPc;
     g.set.pc_side = 4;
     g.demoMode = c.demo;
@@ -181,9 +213,10 @@ TEST(PhysicsMotion, HumanAndPcDeceleration) {
 }
 
 TEST(PhysicsMotion, GrassSpeedSlowsHumanBowls) {
-  // From the middle setting up the slowing is 0.01 x the grass speed; the
-  // fast greens below it quicken a third as fast, so they stay playable.
-  const float cases[][2] = {{250, 2.5f}, {200, 2.0f}, {160, 1.6f}, {130, 1.495f}, {50, 1.215f}};
+  // At the middle setting the slowing is 0.01 x the grass speed; away from
+  // it the green quickens a fifth as fast and slows half as fast as the
+  // setting moves, so every green draws like a real one and stays playable.
+  const float cases[][2] = {{250, 2.05f}, {200, 1.8f}, {160, 1.6f}, {130, 1.54f}, {50, 1.38f}};
   for (const auto& c : cases) {
     RinkObject& o = rolling(1, 100, 90);
     o.colour = 1;

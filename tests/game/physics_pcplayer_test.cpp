@@ -29,16 +29,50 @@ void pcToPlay() {
   g.idleSeconds = 4;
 }
 
-TEST(PhysicsPcPlayer, DrawBehindAJackOnTheCentreLine) {
+// The weight and aim pcAim gives a plain draw of the given kind at a jack
+// `length` up from the mat on the centre line.
+std::pair<float, float> drawAt(float length, float kind) {
   pcToPlay();
+  g.pcTarget = {0, length, 0};
+  g.pcShotKind = kind;
+  pcAim();
+  return {g.weight, g.aimAngle};
+}
+
+TEST(PhysicsPcPlayer, DrawBehindAJackOnTheCentreLine) {
+  const auto [weight, aim] = drawAt(266, 0);
+  // Wide of straight on the hand's own side (mirrored for the backhand at
+  // the release): the bias brings it back.
+  EXPECT_GT(aim, 90 + 8);
+  EXPECT_LT(aim, 90 + 13);
+  // Weighted to finish short: lighter, by less than the behind allowance.
+  const float shortWeight = drawAt(266, 0.75f).first;
+  EXPECT_LT(shortWeight, weight);
+  EXPECT_GT(shortWeight, weight - 1);
+  // A shorter jack takes less weight; a bowl slowing at a steady rate rolls
+  // as the square of its speed, so each unit of length takes more weight
+  // the shorter the jack.
+  const float w200 = drawAt(200, 0).first, w134 = drawAt(134, 0).first;
+  EXPECT_LT(w200, weight - 5);
+  EXPECT_GT(w200 - w134, weight - w200);
+  // The same jack rolled out through the motion: it rests just behind.
+  pcToPlay();
+  g.set.pc_side = g.objects[1].colour;  // the PC's bowl: its own slowing and bias
+  applyBiasClass();
   g.pcTarget = {0, 266, 0};
   g.pcShotKind = 0;
   pcAim();
-  EXPECT_FLOAT_EQ(g.weight, 68.228f);
-  EXPECT_FLOAT_EQ(g.aimAngle, 101.222f);  // both hands: the bias brings it back
+  g.pcShooting = 1;  // released as the PC releases, with its accuracy
+  releaseBowl();
+  g.objects[0].x = 5000;
+  const kxtune::Roll r = kxtune::roll(1);
+  EXPECT_NEAR(r.x, 560, 1.5f);
+  EXPECT_GT(52 - r.y, 0.5f);
+  EXPECT_LT(52 - r.y, 4);
 }
 
 TEST(PhysicsPcPlayer, ReleasedDrawOfEachHand) {
+  const auto [drawWeight, drawAim] = drawAt(266, 0);
   bool seen[2] = {false, false};
   for (int i = 0; i < 60 && !(seen[0] && seen[1]); ++i) {
     pcToPlay();
@@ -51,13 +85,13 @@ TEST(PhysicsPcPlayer, ReleasedDrawOfEachHand) {
     pcChooseShot();
     const RinkObject& b = g.objects[1];
     ASSERT_EQ(b.biasHand, hand);
-    EXPECT_FLOAT_EQ(b.speed, g.speedScale * 68.228f);
+    EXPECT_FLOAT_EQ(b.speed, g.speedScale * drawWeight);
     if (hand == 1) {
-      EXPECT_FLOAT_EQ(b.heading, 101.222f);
-      EXPECT_FLOAT_EQ(b.x, 560 + 0.4f * (101.222f - 90));
+      EXPECT_FLOAT_EQ(b.heading, drawAim);
+      EXPECT_FLOAT_EQ(b.x, 560 + 0.4f * (drawAim - 90));
     } else {
-      EXPECT_NEAR(b.heading, 78.778f, 1e-4);
-      EXPECT_FLOAT_EQ(b.x, 560 - 0.4f * (101.222f - 90));
+      EXPECT_NEAR(b.heading, 180 - drawAim, 1e-4);
+      EXPECT_FLOAT_EQ(b.x, 560 - 0.4f * (drawAim - 90));
     }
     seen[hand == 1] = true;
     EXPECT_EQ(g.weight, 51);
@@ -106,6 +140,9 @@ struct DriveCase {
 };
 
 TEST(PhysicsPcPlayer, DrivesTheJackOnlyWithTheLastTwoBowls) {
+  // A drive is 17 weight units heavier than a draw that rests on the jack
+  // (a draw's addition, 1 behind and 0.5..1 short, less about 0.6).
+  const float onTheJack = drawAt(266, 0.4f).first;
   const DriveCase cases[] = {
       {"bowl 7, two down", 7, 2, 0, 100, true},
       {"bowl 8, three down", 8, 3, 0, 100, true},
@@ -126,8 +163,7 @@ TEST(PhysicsPcPlayer, DrivesTheJackOnlyWithTheLastTwoBowls) {
     pcChooseShot();
     EXPECT_EQ(g.pcShotKind == 2, c.drive) << c.what;
     if (c.drive) {
-      EXPECT_FLOAT_EQ(g.objects[idx(c.bowl)].speed,
-                      g.speedScale * (67.228f + 17 - (266 - 266) * 0.145f));
+      EXPECT_NEAR(g.objects[idx(c.bowl)].speed / g.speedScale, onTheJack + 17, 0.2f) << c.what;
     }
   }
 }

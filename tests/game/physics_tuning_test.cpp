@@ -1,9 +1,11 @@
 // The shipped data file holds the game to what a player expects of it: the
 // PC's drives pass through their targets and its draws finish by the jack,
-// every green the editor allows can be drawn to every jack length, and in
-// whole demo games nothing comes to rest inside anything else or passes
-// through it.
+// every green the editor allows can be drawn to every jack length along a
+// real bowl's path, and in whole demo games nothing comes to rest inside
+// anything else or passes through it.
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "tests/game/fixture.h"
 #include "tools/tune/measure.h"
@@ -102,6 +104,65 @@ TEST(PhysicsTuning, TheWindBlowsFromTheSideShown) {
     if (c.along != 0) {
       EXPECT_GT(along * static_cast<float>(c.along), 2) << along;
     }
+  }
+}
+
+// A real bowl meets a steady rolling resistance while its bias pulls it
+// sideways by a nearly steady amount, so its path tightens as it slows: it
+// swings out widest well past half way and comes in across its line at a
+// moderate angle, never turning back towards the mat.
+TEST(PhysicsTuning, EveryGreenRunsABowlsPath) {
+  start();
+  float lastSeconds = 1e9;
+  for (float grass = 50; grass <= 250; grass += 10) {
+    for (float hand : {1.0f, -1.0f}) {
+      SCOPED_TRACE(::testing::Message() << "grass " << grass << (hand > 0 ? " forehand" : " backhand"));
+      const ShapeRow r = shapeRow(grass, hand);
+      EXPECT_EQ(r.jacks, 12) << "jack lengths 24..90 reached";
+      EXPECT_GE(r.shareLo, 0.05f);
+      EXPECT_LE(r.shareHi, 0.10f);
+      EXPECT_GE(r.atLo, 0.55f);
+      EXPECT_LE(r.atHi, 0.70f);
+      EXPECT_GE(r.nearLo, 20);
+      EXPECT_LE(r.nearHi, 50);
+      EXPECT_LT(r.widestHi, 90);
+      EXPECT_LT(r.backwardsHi, 90) << "back towards the mat";
+      EXPECT_LE(r.jumpHi, 1.5f) << "moved as it came to rest";
+      // Faster greens (lower settings) take longer to rest.
+      EXPECT_LE(r.secondsMiddle, lastSeconds);
+      if (hand < 0) lastSeconds = r.secondsMiddle;
+    }
+  }
+  EXPECT_GT(shapeRow(50, 1).secondsMiddle, shapeRow(250, 1).secondsMiddle);
+  EXPECT_GT(shapeRow(50, 1).middle.share, shapeRow(250, 1).middle.share) << "faster greens draw wider";
+}
+
+// However wide or narrow the aim, on either hand and at any weight, a bowl
+// never turns back towards the mat and never moves as it comes to rest.
+TEST(PhysicsTuning, EveryAimRunsForwardAndRestsWhereItStops) {
+  start();
+  for (float grass = 50; grass <= 250; grass += 40) {
+    const WideSweep w = wideSweep(grass);
+    EXPECT_LT(w.backwards, 90) << "grass " << grass << ", aim " << w.aim;
+    EXPECT_LE(w.jump, 1.5f) << "grass " << grass;
+  }
+}
+
+// The PC judges every jack length the game allows, also one knocked back
+// towards the mat, as well as the middle lengths.
+TEST(PhysicsTuning, PcDrawsReachEveryJackLength) {
+  start();
+  for (float behind : {100.0f, 0.0f}) {
+    const DrawGrid grid = pcGrid(behind, 7, 24, 200);
+    ASSERT_GT(grid.all.d.size(), 500u);
+    EXPECT_LE(grid.all.pct(0.5f), 3) << "odds behind " << behind;
+    EXPECT_LE(grid.all.worst(), 5) << "odds behind " << behind;
+  }
+  // The short jack of the complaint: y 160 with the mat at 290.
+  for (float hand : {1.0f, -1.0f}) {
+    Roll r;
+    ASSERT_TRUE(pcDraw(160, 290, hand, 100, r));
+    EXPECT_LE(std::hypot(r.x - 560, r.y - 160), 5) << "hand " << hand;
   }
 }
 

@@ -84,19 +84,23 @@ TEST_F(PlanMap, MovingBowlIsErasedRedrawnAndLeavesADottedTrail) {
 }
 
 TEST_F(PlanMap, MarksLeftOfThePlanAreSkippedOrOnlyErased) {
+  // Marks are erased and drawn only on the map; the drawn position follows
+  // the object everywhere, so that a bowl curling back onto the map shows.
   struct Case {
-    float drawnX;
+    float drawnX, x;
     bool erased, redrawn;
-  } cases[] = {{477, false, false}, {478, true, false}, {481, true, false}, {482, true, true}};
+  } cases[] = {{477, 490, false, true}, {478, 490, true, true}, {481, 490, true, true},
+               {482, 490, true, true},  {477, 479, false, false}, {481, 480, true, false}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "drawn x " << c.drawnX << ", now " << c.x);
     kx::fillBox(460, 180, 500, 220, 6);
-    RinkObject& o = bowl(5, 490, 210, 1);
+    RinkObject& o = bowl(5, c.x, 210, 1);
     o.drawnX = o.prevDrawnX = c.drawnX;
     o.drawnY = o.prevDrawnY = 200;
     drawMark(5);
-    EXPECT_EQ(kx::point(c.drawnX, 200), c.erased ? 3 : 6) << "drawn x " << c.drawnX;
-    EXPECT_EQ(kx::point(490, 210), c.redrawn ? 1 : 6) << "drawn x " << c.drawnX;
-    EXPECT_EQ(o.drawnX, c.redrawn ? 490 : c.drawnX) << "drawn x " << c.drawnX;
+    EXPECT_EQ(kx::point(c.drawnX, 200), c.erased ? 3 : 6);
+    EXPECT_EQ(kx::point(c.x, 210), c.redrawn ? 1 : 6);
+    EXPECT_EQ(o.drawnX, c.x);
   }
 }
 

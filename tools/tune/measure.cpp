@@ -19,6 +19,7 @@ GameState base;
 void keepAsBase() { base = g; }
 
 bool printPath = false;
+float humanBiasClass = 1;
 
 // The point a drive is aimed at (the target itself is out of play).
 float targetX = 0, targetY = 0;
@@ -31,6 +32,36 @@ float segmentDistance(float ax, float ay, float bx, float by, float px, float py
   t = std::clamp(t, 0.0f, 1.0f);
   return std::hypot(ax + t * vx - px, ay + t * vy - py);
 }
+
+namespace {
+
+// Degrees between a step (dx, dy) and the unit direction (ux, uy).
+float angleTo(float dx, float dy, float ux, float uy) {
+  float d = std::hypot(dx, dy);
+  float c = std::clamp((dx * ux + dy * uy) / d, -1.0f, 1.0f);
+  return std::acos(c) * 180 / 3.14159265f;
+}
+
+// The angles of the path's steps against its line (ux, uy) and against
+// straight up the rink, and the jump of the stopping pass.
+void pathShape(const std::vector<float>& px, const std::vector<float>& py, float ux, float uy, Roll& r) {
+  const size_t n = px.size();
+  std::vector<float> along(n, 0);
+  for (size_t i = 1; i < n; ++i) along[i] = along[i - 1] + std::hypot(px[i] - px[i - 1], py[i] - py[i - 1]);
+  r.pathLength = along[n - 1];
+  r.restJump = n > 1 ? std::hypot(px[n - 1] - px[n - 2], py[n - 1] - py[n - 2]) : 0;
+  const float mark = 0.988f * r.pathLength;
+  for (size_t i = 1; i < n; ++i) {
+    float dx = px[i] - px[i - 1], dy = py[i] - py[i - 1];
+    if (std::hypot(dx, dy) < 1e-4f) continue;
+    float a = angleTo(dx, dy, ux, uy);
+    r.widest = std::max(r.widest, a);
+    r.backwards = std::max(r.backwards, angleTo(dx, dy, 0, -1));
+    if (along[i - 1] <= mark && along[i] >= mark) r.nearRest = a;
+  }
+}
+
+}  // namespace
 
 // Main-loop passes of motion only, as the loop runs them, until all rests.
 Roll roll(int b) {
@@ -77,6 +108,8 @@ Roll roll(int b) {
         r.swingAt = (ax * cx + ay * cy) / (len * len);
       }
     }
+    r.share = r.swing / len;
+    pathShape(px, py, cx / len, cy / len, r);
   }
   return r;
 }
@@ -107,7 +140,7 @@ void prepare(float jy, float matY, float pcSide) {
   sharpestPc();
   drawsOnly();
   g.set.accuracy_player = 100;
-  g.set.bias_side1 = 1;
+  g.set.bias_side1 = humanBiasClass;
   g.set.bias_side2 = 1;
   startEnd();
   g.matY = matY;
@@ -144,9 +177,11 @@ bool pcDraw(float jy, float matY, float hand, float behindPct, Roll& out) {
 }
 
 float greenSpeed = 160;  // of the human deliveries
+float humanMatY = 318;
 
 Roll humanDelivery(float weight, float aim, float hand) {
-  prepare(52, 318, 4);
+  prepare(52, humanMatY, 4);
+  g.objects[0].x = 5000;  // the jack off the rink: nothing to settle against
   g.grassSpeed = greenSpeed;
   g.aimAngle = aim;
   g.hand = hand;
@@ -211,10 +246,10 @@ float acrossAngle(float heading) {
   return std::fabs(h - 90 > 180 ? h - 450 : h - 90);
 }
 
-DrawGrid pcGrid(float behindPct, int jackStep) {
+DrawGrid pcGrid(float behindPct, int jackStep, float jyLo, float jyHi) {
   DrawGrid grid;
   for (float matY = 282; matY <= 328; matY += 2) {
-    for (float jy = 36; jy <= 69; jy += static_cast<float>(jackStep)) {
+    for (float jy = jyLo; jy <= jyHi; jy += static_cast<float>(jackStep)) {
       for (int h = 0; h < 2; ++h) {
         float hand = h == 0 ? 1.0f : -1.0f;
         Roll r;
@@ -280,6 +315,68 @@ Pace paceOf(float speed) {
   greenSpeed = 160;
   p.seconds = static_cast<float>(p.roll.passes) / 35;
   return p;
+}
+
+float drawWeight(float grass, float hand, float jy, float matY, Roll& out, float aim) {
+  greenSpeed = grass;
+  humanMatY = matY;
+  float lo = 40, hi = 100;
+  Roll r = humanDelivery(hi, aim, hand);
+  if (!r.ditch && r.y > jy) hi = 0;
+  for (int i = 0; i < 24 && hi > 0; ++i) {
+    float mid = (lo + hi) / 2;
+    r = humanDelivery(mid, aim, hand);
+    if (r.ditch || r.y < jy)
+      hi = mid;
+    else
+      lo = mid;
+  }
+  float w = hi > 0 ? (lo + hi) / 2 : 0;
+  if (w > 0) out = humanDelivery(w, aim, hand);
+  greenSpeed = 160;
+  humanMatY = 318;
+  return w;
+}
+
+WideSweep wideSweep(float grass) {
+  WideSweep st;
+  greenSpeed = grass;
+  for (float aim = 64; aim <= 116; aim += 2)
+    for (float hand : {1.0f, -1.0f})
+      for (float w = 45; w <= 96; w += 3) {
+        Roll r = humanDelivery(w, aim, hand);
+        if (r.backwards > st.backwards) st.backwards = r.backwards, st.aim = hand * aim;
+        if (!r.ditch) st.jump = std::max(st.jump, r.restJump);
+      }
+  greenSpeed = 160;
+  return st;
+}
+
+ShapeRow shapeRow(float grass, float hand) {
+  ShapeRow row;
+  row.grass = grass;
+  row.hand = hand;
+  for (float jy = 24; jy <= 90; jy += 6) {
+    Roll r;
+    float w = drawWeight(grass, hand, jy, 318, r);
+    if (w == 0 || w > 96 || std::fabs(r.y - jy) > 1) continue;
+    ++row.jacks;
+    if (jy == 54) {
+      row.middle = r;
+      row.weight = w;
+      row.secondsMiddle = static_cast<float>(r.passes) / 35;
+    }
+    row.shareLo = std::min(row.shareLo, r.share);
+    row.shareHi = std::max(row.shareHi, r.share);
+    row.atLo = std::min(row.atLo, r.swingAt);
+    row.atHi = std::max(row.atHi, r.swingAt);
+    row.nearLo = std::min(row.nearLo, r.nearRest);
+    row.nearHi = std::max(row.nearHi, r.nearRest);
+    row.widestHi = std::max(row.widestHi, r.widest);
+    row.backwardsHi = std::max(row.backwardsHi, r.backwards);
+    row.jumpHi = std::max(row.jumpHi, r.restJump);
+  }
+  return row;
 }
 
 // ---- bowl scale: the drawn radius of a bowl (9.8 x the depth scale, in
@@ -425,6 +522,65 @@ DemoStats demoRun(int ends, bool sharpest) {
                        g.objects[b].x, g.objects[b].y, g.matY);
     ++st.ends;
     startEnd();
+  }
+  return st;
+}
+
+// ---- a scripted human against the PC.
+
+EndsVersus versusEnds(int ends, bool sharpest) {
+  EndsVersus st;
+  g = base;
+  g.showHelpPrompt = 0;
+  g.demoMode = 0;
+  g.set.vs_pc = 1;
+  g.set.tournament_mode = 0;
+  g.doubleEnd = 0;  // no change of ends: the scene stays
+  if (sharpest) sharpestPc();
+  startEnd();
+  long pass = 0;
+  float hand = 1;
+  float endWeight = 0;  // the human's draw weight of this end
+  while (st.ends < ends && pass < 60000L * ends) {
+    const float pcSide = g.set.pc_side, humanSide = other(pcSide);
+    const RinkObject& next = g.objects[idx(g.nextBowl)];
+    if (g.anyMoving == 0 && g.scoreDue == 0 && g.idleSeconds >= 2 && g.nextBowl <= 8 &&
+        next.colour == humanSide && g.endOver == 0 && g.jackOut == 0) {
+      if (endWeight == 0) {
+        GameState keep = g;
+        Roll r;
+        float w = drawWeight(keep.grassSpeed, 1, keep.objects[0].y, keep.matY, r, base.aimAngle);
+        g = keep;
+        endWeight = w > 0 ? w : 67;
+      }
+      g.aimAngle = base.aimAngle;
+      g.hand = hand;
+      hand = -hand;
+      g.weight = endWeight;
+      g.pcShooting = 0;
+      releaseBowl();
+    }
+    demoPass(pass++);
+    if (g.endOver == 1 || g.jackOut == 1) {
+      if (g.endOver == 1) {
+        ++st.ends;
+        if (g.endShots[idx(humanSide)] > 0) ++st.human;
+        if (g.endShots[idx(pcSide)] > 0) ++st.pc;
+        if (std::getenv("KX_TUNE_DEBUG")) {
+          float nh = 99, np = 99;
+          for (int b = 1; b <= 8; ++b) {
+            const RinkObject& o = g.objects[b];
+            float d = std::hypot(o.x - g.objects[0].x, o.y - g.objects[0].y);
+            if (o.colour == humanSide) nh = std::min(nh, d); else np = std::min(np, d);
+          }
+          std::fprintf(stderr, "end %d grass %.0f jack %.1f,%.1f human %.2f pc %.2f\n", st.ends, g.grassSpeed, g.objects[0].x, g.objects[0].y, nh, np);
+        }
+      }
+      g.gameTotal[1] = g.gameTotal[4] = 0;
+      g.gameOver = 0;
+      endWeight = 0;
+      startEnd();
+    }
   }
   return st;
 }

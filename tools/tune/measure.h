@@ -23,6 +23,26 @@ struct Roll {
   float heading = 0;   // at rest: how far the bowl has turned
   float approach = 0;  // heading 3 units before the rest position
   float nearest = 1e9;  // closest approach of the centre to the target point
+  // The path's shape against its line (start to rest), from the positions
+  // pass by pass, as a player sees it on the plan map:
+  float share = 0;      // largest swing / the line's length
+  float nearRest = 0;   // degrees across the line 1.2 % of the path before rest
+  float widest = 0;     // the largest angle across the line at any moment
+  float backwards = 0;  // the largest angle off straight up the rink (over 90: towards the mat)
+  float restJump = 0;   // how far the stopping pass moved it
+  float pathLength = 0;
+};
+
+// One row of the shape table: a human draw on one green with one hand,
+// weighted to rest at each jack length; the middle jack's figures and the
+// range over every length.
+struct ShapeRow {
+  float grass = 0, hand = 0;
+  Roll middle;       // to the jack at y 54
+  float weight = 0;  // of the middle draw
+  float shareLo = 9, shareHi = 0, atLo = 9, atHi = 0, nearLo = 999, nearHi = 0;
+  float widestHi = 0, backwardsHi = 0, jumpHi = 0, secondsMiddle = 0;
+  int jacks = 0;  // jack lengths reached
 };
 
 struct Stats {
@@ -111,8 +131,24 @@ Roll humanDelivery(float weight, float aim, float hand);
 extern float greenSpeed;
 
 DriveGrid driveGrid(int jackStep);
-DrawGrid pcGrid(float behindPct, int jackStep);
+// Draws to every jack y jyLo..jyHi and mat 282..328, both hands.
+DrawGrid pcGrid(float behindPct, int jackStep, float jyLo = 36, float jyHi = 69);
 GreenSweep sweepGreen(float speed);
+// The weight whose draw (aim mirrored for the hand, mat matY) rests at y jy
+// on the green, found by halving; 0 when none does.
+float drawWeight(float grass, float hand, float jy, float matY, Roll& out, float aim = 101.222f);
+// The shape of the draws to every jack length 24..90 on one green.
+ShapeRow shapeRow(float grass, float hand);
+// Every aim the player can give (64..116 in steps of 2), both hands, weights
+// 45..96 in steps of 3, on one green: the largest heading off straight up
+// the rink (and the aim that gave it, negative for the backhand) and the
+// largest jump of a stopping pass outside the ditch.
+struct WideSweep {
+  float backwards = 0, aim = 0, jump = 0;
+};
+WideSweep wideSweep(float grass);
+extern float humanMatY;       // mat of the human deliveries (318)
+extern float humanBiasClass;  // their bias class (1, medium)
 // Demo games of `ends` ends from the base state (its settings, or the PC at
 // its sharpest with no wind).
 DemoStats demoRun(int ends, bool sharpest);
@@ -138,6 +174,15 @@ struct VersusStats {
 // `games` games to the shipped target score from the base state, the PC at
 // `preset`, or (null) at its sharpest with no wind.
 VersusStats versusRun(int games, const PcPreset* preset);
+// A scripted human against the PC: every human bowl a draw with the weight
+// that rests at this end's jack on this end's green, the start-up aim, forehand
+// and backhand in turn, released with the game's own accuracy error. The
+// ends each side wins, from the base state's settings (or the PC at its
+// sharpest with no wind).
+struct EndsVersus {
+  int ends = 0, human = 0, pc = 0;
+};
+EndsVersus versusEnds(int ends, bool sharpest);
 
 float shareWithin(const Stats& s, float limit);  // percent of values <= limit
 float acrossAngle(float heading);                 // degrees off straight up

@@ -3,20 +3,26 @@
 // aim formula, the human's weight meter and every green.
 //
 //   kxtune [--dir FOLDER] [--summary | --csv] [--step N] [--path W]
-//          [--greens] [--pace] [--scale] [--demo ENDS] [--versus GAMES] [--seed N]
-//          [NAME=VALUE ...]
+//          [--greens] [--pace] [--shape] [--wide] [--scale] [--demo ENDS] [--versus GAMES]
+//          [--versus-ends ENDS] [--seed N] [NAME=VALUE ...]
 //
 // --summary prints two lines (a coarser grid, for trying many values),
 // --csv one line per PC draw, PC drive and human weight, --step N takes every
-// Nth jack length, --path W prints each pass of a human delivery of weight W,
+// Nth jack length, --path W prints each pass of a human delivery of weight W
+// (on the green --grass N, 160 unless given; --class N their bias class,
+// 1 unless given),
 // --greens the draw weights on every grass speed 50..250, --pace the seconds
-// a draw to the middle jack length takes to rest on each, --scale the bowl's
-// drawn radius in rink units by depth, --demo ENDS that many demo ends with
-// the shipped settings and again with the PC at its sharpest (KX_TUNE_DEBUG=1
-// also prints every delivery, overlap and pass-through), --versus GAMES that
-// many games against the PC at each skill level and at its sharpest by a
-// scripted player who draws every bowl to the jack (its win rate falls from
-// level to level), --seed N the seed of the demo and versus games.
+// a draw to the middle jack length takes to rest on each, --shape the path's
+// shape on every green with both hands (widest swing and where, the heading
+// near rest and at any moment, the jump at rest), --wide the same for every
+// aim the player can give, --scale the bowl's drawn radius in rink units by
+// depth, --demo ENDS that many demo ends with the shipped settings and again
+// with the PC at its sharpest (KX_TUNE_DEBUG=1 also prints every delivery,
+// overlap and pass-through), --versus GAMES that many games against the PC at
+// each skill level and at its sharpest by a scripted player who draws every
+// bowl to the jack (its win rate falls from level to level), --versus-ends
+// ENDS that many ends of a scripted human drawing to the jack against the PC
+// as shipped and at its sharpest, --seed N the seed of the demo and versus games.
 // FOLDER holds the KXBOWLS.INI and default-settings.tmp to read (default:
 // the source tree's data/). NAME=VALUE replaces a value after reading, for
 // trying values out: stepDivisor, biasBase, grassRamp, fixedDeceleration,
@@ -97,6 +103,44 @@ void printPace() {
     const Pace p = paceOf(speed);
     std::printf("  %5.0f  %6.2f  %6.1f  %6d  %7.2f\n", speed, p.weight, p.roll.y, p.roll.passes,
                 p.seconds);
+  }
+}
+
+// The path's shape on every green, both hands: the middle jack's draw and
+// the range over every jack length 24..90 (mat 318).
+void printShape() {
+  std::printf(
+      "Human draws on every green (aim 101.222, mirrored for the backhand, mat 318), weighted to rest\n"
+      "at each jack length 24..90: widest swing / length of the line, where along it, the heading\n"
+      "across the line 1.2 %% of the path before rest, the largest heading across it at any moment,\n"
+      "the largest heading off straight up the rink (over 90: back towards the mat), the largest\n"
+      "jump of the stopping pass. Middle jack (y 54) first, then the range over every length.\n");
+  std::printf(
+      "  grass hand  weight secs | swing   at  1.2%% | swing range   at range   1.2%% range  widest  off-up  jump  "
+      "jacks\n");
+  for (float grass = 50; grass <= 250; grass += 10) {
+    for (float hand : {1.0f, -1.0f}) {
+      ShapeRow r = shapeRow(grass, hand);
+      std::printf(
+          "  %5.0f  %s  %6.2f %4.1f | %5.3f %4.2f %5.1f | %5.3f-%5.3f  %4.2f-%4.2f  %4.1f-%4.1f  %6.1f  %6.1f  %4.2f  "
+          "%2d\n",
+          grass, hand > 0 ? "fh" : "bh", r.weight, r.secondsMiddle, r.middle.share, r.middle.swingAt,
+          r.middle.nearRest, r.shareLo, r.shareHi, r.atLo, r.atHi, r.nearLo, r.nearHi, r.widestHi, r.backwardsHi,
+          r.jumpHi, r.jacks);
+    }
+  }
+}
+
+// Every aim the player can give (64..116), both hands, every green and
+// weight: the largest heading off straight up the rink and the largest jump
+// of a stopping pass.
+void printWide() {
+  std::printf("Human deliveries at every aim 64..116, both hands, weights 45..96, mat 318: the largest heading\n"
+              "off straight up the rink (over 90: back towards the mat) and the largest jump at rest\n");
+  std::printf("  grass  off-up  at aim  jump\n");
+  for (float grass = 50; grass <= 250; grass += 20) {
+    WideSweep w = wideSweep(grass);
+    std::printf("  %5.0f  %6.1f  %6.0f  %4.2f\n", grass, w.backwards, w.aim, w.jump);
   }
 }
 
@@ -183,9 +227,12 @@ int main(int argc, char** argv) {
   int step = 1;
   int demoEnds = 0;
   int versusGames = 0;
+  int versusEndsCount = 0;
   bool greens = false;
   bool pace = false;
   bool scale = false;
+  bool shape = false;
+  bool wide = false;
   std::vector<std::string> overrides;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -197,7 +244,12 @@ int main(int argc, char** argv) {
     else if (a == "--versus" && i + 1 < argc) versusGames = std::max(1, std::atoi(argv[++i]));
     else if (a == "--greens") greens = true;
     else if (a == "--pace") pace = true;
+    else if (a == "--versus-ends" && i + 1 < argc) versusEndsCount = std::max(1, std::atoi(argv[++i]));
     else if (a == "--scale") scale = true;
+    else if (a == "--shape") shape = true;
+    else if (a == "--wide") wide = true;
+    else if (a == "--class" && i + 1 < argc) humanBiasClass = std::strtof(argv[++i], nullptr);
+    else if (a == "--grass" && i + 1 < argc) greenSpeed = std::strtof(argv[++i], nullptr);
     else if (a == "--seed" && i + 1 < argc) setenv("KX_SEED", argv[++i], 1);
     else if (a == "--step" && i + 1 < argc) step = std::max(1, std::atoi(argv[++i]));
     else overrides.push_back(a);
@@ -236,6 +288,14 @@ int main(int argc, char** argv) {
     printScale();
     return 0;
   }
+  if (wide) {
+    printWide();
+    return 0;
+  }
+  if (shape) {
+    printShape();
+    return 0;
+  }
   if (greens) {
     printGreens();
     return 0;
@@ -248,6 +308,15 @@ int main(int argc, char** argv) {
     printVersus(versusGames);
     return 0;
   }
+  if (versusEndsCount > 0) {
+    for (bool sharpest : {false, true}) {
+      EndsVersus v = versusEnds(versusEndsCount, sharpest);
+      std::printf("A scripted human drawing to the jack against the PC, %s: %d ends, the human wins %d (%.1f%%), "
+                  "the PC %d\n", sharpest ? "the PC at its sharpest" : "settings as shipped", v.ends, v.human,
+                  v.ends ? 100.0 * v.human / v.ends : 0.0, v.pc);
+    }
+    return 0;
+  }
   if (demoEnds > 0) {
     printDemo("Demo games, settings as shipped", demoRun(demoEnds, false));
     printDemo("Demo games, the PC at its sharpest (spread 0, accuracy 100, no wind)", demoRun(demoEnds, true));
@@ -258,6 +327,8 @@ int main(int argc, char** argv) {
   DrawGrid behind = pcGrid(100, step);
   DrawGrid shortGrid = pcGrid(0, step);
   if (csv) {
+    pcGrid(100, step, 24, 200);
+    pcGrid(0, step, 24, 200);
     for (float w = 45; w <= 96; w += 1) {
       Roll r = humanDelivery(w, 101.222f, 1);
       std::printf("human,%.0f,%.3f,%.3f,%d,%.3f,%.3f,%d,%.2f,%.2f\n", w, r.x, r.y, r.passes, r.swing,
@@ -280,12 +351,15 @@ int main(int argc, char** argv) {
     return 0;
   }
   DrawGrid mixed = pcGrid(60, step);
+  DrawGrid lengths[2] = {pcGrid(100, step, 24, 200), pcGrid(0, step, 24, 200)};
 
   std::printf("PC draws: spread 0, accuracy 100, no wind; jacks y 36..69, mats 282..328, bias medium\n");
   std::printf("(distance from the jack; past = beyond the jack, out = towards the hand's own side)\n");
   printGrid("draw to finish behind (ODDS OF PC BEHIND THE JACK 100)", behind);
   printGrid("draw to finish short (odds 0)", shortGrid);
   printGrid("the editor's suggested odds (60)", mixed);
+  printGrid("every jack length the game allows (y 24..90, and knocked back to 200): behind", lengths[0]);
+  printGrid("every jack length: short", lengths[1]);
   std::printf("\n");
   printDrives(drives);
 
