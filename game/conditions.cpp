@@ -14,14 +14,14 @@ namespace {
 // Seconds a forehand draw from the mat at 318 takes to rest at the middle
 // jack length (y 52), by grass speed 50, 60 .. 250 (kxtune --pace).
 constexpr float kDrawSeconds[] = {
-  7.51f, 7.34f, 7.17f, 7.03f, 6.89f, 6.74f, 6.60f, 6.49f, 6.37f, 6.26f, 6.14f,
-  6.03f, 5.77f, 5.54f, 5.31f, 5.11f, 4.94f, 4.77f, 4.63f, 4.49f, 4.37f};
+  4.51f, 4.49f, 4.46f, 4.43f, 4.40f, 4.37f, 4.31f, 4.29f, 4.26f, 4.26f, 4.23f,
+  4.20f, 4.11f, 4.06f, 4.00f, 3.94f, 3.89f, 3.83f, 3.80f, 3.74f, 3.69f};
 // clang-format on
 constexpr int kPaceEntries = sizeof kDrawSeconds / sizeof kDrawSeconds[0];
 constexpr float kFirstGrass = 50, kGrassStep = 10;
 // Longer than a draw on grass 120 reads fast, quicker than on grass 185
 // slow: the random greens (130..190) read good but for the slowest few.
-constexpr float kFastFrom = 6.5f, kSlowBelow = 5.4f;
+constexpr float kFastFrom = 4.3f, kSlowBelow = 4.03f;
 
 // The side the wind comes from, seen from the mat: its direction is the
 // heading it blows from (90 from the head, 0 from the right).
@@ -55,7 +55,7 @@ std::string windSide(float direction) {
   return kWindSides[sector];
 }
 
-// "Green 6.0s good, wind 2.3 head-left 132°": 42 characters at most.
+// "Green 4.2s good, wind 2.3 head-left 132°": 42 characters at most.
 std::string conditionsText() {
   const float seconds = drawSeconds(g.grassSpeed);
   std::string text = "Green " + kx::usingForm("#.#", seconds) + "s " + paceWord(seconds);

@@ -109,7 +109,7 @@ TEST(Conditions, TheKeyShowsThePaceAndTheWind) {
   const struct {
     float grass;
     const char* pace;
-  } cases[] = {{50, "Green 7.5s fast"}, {120, "Green 6.5s good"}, {250, "Green 4.4s slow"}};
+  } cases[] = {{50, "Green 4.5s fast"}, {120, "Green 4.3s good"}, {250, "Green 3.7s slow"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.grass);
     Session run("conditions");
