@@ -6,11 +6,14 @@
 // The query stands in for the environment of the Linux build:
 //   video=none  clock=virtual|real  seed=N  date=mm-dd-yyyy  clockstart=hh:mm:ss
 //   keys=PATH (a key script on this origin)  fresh=1  program=NAME
+// and the page's own: redraw=full (every picture drawn whole, not only the
+// rows that changed), sw=0 (no service worker: nothing kept for offline).
 
 import { EGA_RGB, KEY_QUEUE, KEYS, PROGRAMS, SCREEN_H, SCREEN_W, SHIFT } from './kx-facts.js';
 import { FolderStore, MAX_FILE, MAX_ZIP, playersFile, readPlayersZip, unpackFiles, worldFileProblem, zipFiles } from './kxfiles.js';
 import { LoadError, LoadMeter, compileModule, fetchBytes, loadProgramScript } from './kxload.js';
 import { controlsAfterUse, focusEnd, pageTakes, wireControls } from './kxcontrols.js';
+import { keepForOffline } from './kxoffline.js';
 
 const W = SCREEN_W;
 const H = SCREEN_H;
@@ -33,7 +36,8 @@ function readQuery(search) {
   for (const [key, name] of Object.entries(pass)) if (q.has(key)) env[name] = q.get(key);
   const keys = q.get('keys');
   if (keys) env.KX_KEYS = KEYS_PATH;
-  return { env, keys, fresh: q.get('fresh') === '1', program: (q.get('program') || 'kxbowls').toLowerCase() };
+  return { env, keys, fresh: q.get('fresh') === '1', program: (q.get('program') || 'kxbowls').toLowerCase(),
+           fullRedraw: q.get('redraw') === 'full', worker: q.get('sw') !== '0' };
 }
 
 // A key script comes only from this page's own origin.
@@ -116,7 +120,8 @@ export class Host {
     this.factories = {};
     this.compiled = {};
     this.audio = null;
-    this.stats = { frames: 0, busyMs: 0, worstMs: 0, presents: 0, presentMs: 0 };
+    this.presenter = null;      // the module whose picture the canvas shows
+    this.stats = { frames: 0, busyMs: 0, worstMs: 0, presents: 0, presentMs: 0, rowsDrawn: 0 };
     this.recent = new Float32Array(4096);  // the last frames' main-thread times, ms
     this.slow = [];      // frames over 20 ms: which program, how long
     this.handOffs = [];  // each child run: its name, tail, whole time and time to its main()
@@ -329,9 +334,9 @@ export class Host {
   }
 
   // Fetches and compiles the companions while the game starts, so that
-  // the first F1 or F2 does not wait for the network.
+  // the first F1 or F2 does not wait for the network; settled when all are.
   prefetch() {
-    for (const name of PROGRAMS) this.factory(name).catch(() => {});
+    return Promise.allSettled(PROGRAMS.map((name) => this.factory(name)));
   }
 
   // Runs one program to its end: { status, state }.
@@ -584,23 +589,39 @@ export class Host {
     this.blit();
   }
 
-  blit() {
+  // Rows first..last of the page onto the canvas, scaled by the canvas's
+  // whole multiples: a band lands on exactly the pixels a whole draw gives it.
+  blit(first = 0, last = H - 1) {
     if (!this.ctx) return;
+    const sy = this.canvas.height / H;
+    const rows = last - first + 1;
     this.ctx.imageSmoothingEnabled = false;
-    this.ctx.drawImage(this.page, 0, 0, this.canvas.width, this.canvas.height);
+    this.ctx.drawImage(this.page, 0, first, W, rows, 0, first * sy, this.canvas.width, rows * sy);
   }
 
-  present(heap, pagePtr, palettePtr) {
+  // The module's rows first..last through the palette onto the canvas. A
+  // module draws only what changed since its own last picture, so a picture
+  // from another module than the last (a child started or returned), or
+  // redraw=full in the query, draws everything.
+  present(mod, heap, pagePtr, palettePtr, first = 0, last = H - 1) {
     if (!this.canvas) return;
     const t0 = performance.now();
+    if (this.options.fullRedraw || mod !== this.presenter) {
+      first = 0;
+      last = H - 1;
+    }
+    this.presenter = mod;
+    first = Math.max(0, Math.min(H - 1, first | 0));
+    last = Math.max(first, Math.min(H - 1, last | 0));
     const lut = new Uint32Array(16);
     for (let i = 0; i < 16; ++i) lut[i] = EGA_RGBA[heap[palettePtr + i] & 63];
     const px = this.pixels;
     const src = heap.subarray(pagePtr, pagePtr + W * H);
-    for (let i = 0; i < W * H; ++i) px[i] = lut[src[i] & 15];
-    this.pageCtx.putImageData(this.image, 0, 0);
-    this.blit();
+    for (let i = first * W, end = (last + 1) * W; i < end; ++i) px[i] = lut[src[i] & 15];
+    this.pageCtx.putImageData(this.image, 0, 0, 0, first, W, last - first + 1);
+    this.blit(first, last);
     this.stats.presents += 1;
+    this.stats.rowsDrawn += last - first + 1;
     this.stats.presentMs += performance.now() - t0;
   }
 
@@ -710,7 +731,7 @@ export class Host {
     } finally {
       meter.end();
     }
-    this.prefetch();
+    this.prefetch().then(() => keepForOffline(this, this.options.worker));
     this.busyStart();
     const result = await this.run(this.options.program, '', null);
     await this.saving;
@@ -916,7 +937,7 @@ export async function startPage() {
     soundLog: () => host.soundLog(),
     stats: () => host.frameStats(),
     handOffs: () => host.handOffs.slice(),
-    resetStats: () => { host.slow = []; host.stats = { frames: 0, busyMs: 0, worstMs: 0, presents: 0, presentMs: 0 }; },
+    resetStats: () => { host.slow = []; host.stats = { frames: 0, busyMs: 0, worstMs: 0, presents: 0, presentMs: 0, rowsDrawn: 0 }; },
   };
   const canvas = document.getElementById('screen');
   if (host.video && canvas) {
