@@ -86,13 +86,26 @@ function cpuShares(before, after, ms) {
   return { total: share(total), kinds: Object.entries(byKind).map(([k, t]) => [k, share(t)]).sort((a, b) => b[1] - a[1]) };
 }
 
+// The browser's own process: the child of this one that Playwright started.
+function browserPid() {
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^[0-9]+$/.test(entry)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      if (ppid === process.pid && /chrom/i.test(fs.readFileSync(`/proc/${entry}/cmdline`, 'utf8'))) return Number(entry);
+    } catch (e) { /* gone meanwhile */ }
+  }
+  throw new Error('bench: the browser\'s process is not among this one\'s children');
+}
+
 // Waits for the snapshot `name` of the run, looking four times a second.
 async function reached(page, name) {
   await page.waitForFunction((n) => n in window.kxAutomation.snapshots(), name, { polling: 250, timeout: 0 });
 }
 const server = await servePage(folder);
 const browser = await launchChromium(chromium, exe, CHROMIUM_ARGS);
-const pid = browser.process().pid;
+const pid = browserPid();
 try {
   for (const name of Object.keys(runs)) {
     const page = await browser.newPage({ viewport: { width: 1280, height: 1000 } });

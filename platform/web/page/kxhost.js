@@ -7,7 +7,8 @@
 //   video=none  clock=virtual|real  seed=N  date=mm-dd-yyyy  clockstart=hh:mm:ss
 //   keys=PATH (a key script on this origin)  fresh=1  program=NAME
 // and the page's own: redraw=full (every picture drawn whole, not only the
-// rows that changed), sw=0 (no service worker: nothing kept for offline).
+// rows that changed), sw=0 (no service worker: nothing kept for offline),
+// snapcanvas=1 (each snapshot keeps the canvas's pixels too).
 
 import { EGA_RGB, KEY_QUEUE, KEYS, PROGRAMS, SCREEN_H, SCREEN_W, SHIFT } from './kx-facts.js';
 import { FolderStore, MAX_FILE, MAX_ZIP, playersFile, readPlayersZip, unpackFiles, worldFileProblem, zipFiles } from './kxfiles.js';
@@ -37,7 +38,7 @@ function readQuery(search) {
   const keys = q.get('keys');
   if (keys) env.KX_KEYS = KEYS_PATH;
   return { env, keys, fresh: q.get('fresh') === '1', program: (q.get('program') || 'kxbowls').toLowerCase(),
-           fullRedraw: q.get('redraw') === 'full', worker: q.get('sw') !== '0' };
+           fullRedraw: q.get('redraw') === 'full', worker: q.get('sw') !== '0', canvasAtSnaps: q.get('snapcanvas') === '1' };
 }
 
 // A key script comes only from this page's own origin.
@@ -710,6 +711,12 @@ export class Host {
     const [page0, page1] = [page0Ptr, page1Ptr].map((at) => heap.slice(at, at + W * H));
     for (const p of [page0, page1]) for (let i = 0; i < p.length; ++i) p[i] &= 15;
     this.snaps[name] = { txt: new TextDecoder().decode(text), page0, page1 };
+    // The canvas as it shows that moment: the frame's picture was drawn
+    // just before the script took its snapshot.
+    if (this.options.canvasAtSnaps && this.ctx) {
+      const { width, height } = this.canvas;
+      this.snaps[name].canvas = { width, height, data: this.ctx.getImageData(0, 0, width, height).data };
+    }
   }
 
   // --------------------------------------------------------------- start
