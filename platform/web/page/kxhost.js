@@ -120,6 +120,7 @@ export class Host {
     this.lastTurn = performance.now();
     this.factories = {};
     this.compiled = {};
+    this.ready = {};            // name -> a promise of an instance ready to run
     this.audio = null;
     this.presenter = null;      // the module whose picture the canvas shows
     this.stats = { frames: 0, busyMs: 0, worstMs: 0, presents: 0, presentMs: 0, rowsDrawn: 0 };
@@ -334,17 +335,56 @@ export class Host {
     }
   }
 
-  // Fetches and compiles the companions while the game starts, so that
-  // the first F1 or F2 does not wait for the network; settled when all are.
-  prefetch() {
-    return Promise.allSettled(PROGRAMS.map((name) => this.factory(name)));
+  // The companions a start runs: every program but the two editions,
+  // which only the page starts.
+  companions() {
+    return PROGRAMS.filter((name) => name !== 'kxbowls' && name !== 'kxlearn' && name !== this.options.program);
+  }
+
+  // A program's module instantiated and its runtime started, stopped just
+  // before main(): what is left for its start is the folder and main()
+  // itself, so that a companion's first frame is as short as its later
+  // ones. One ready instance per program, used once.
+  warm(name) {
+    if (this.ready[name]) return this.ready[name];
+    const ready = this.factory(name).then(({ create, wasm }) => new Promise((resolve, reject) => {
+      const mod = {
+        noInitialRun: true,
+        thisProgram: name,
+        print: (t) => console.log(`${name}: ${t}`),
+        printErr: (t) => this.programError(name, t),
+        instantiateWasm: (imports, receive) => {
+          WebAssembly.instantiate(wasm, imports).then((inst) => receive(inst)).catch(reject);
+          return {};
+        },
+        preRun: [() => this.prepareRuntime(mod)],
+        onAbort: (what) => reject(new Error(`${name} stopped before its start: ${what}`)),
+      };
+      create(mod).then(() => resolve(mod), reject);
+    }));
+    this.ready[name] = ready;
+    ready.catch(() => { if (this.ready[name] === ready) delete this.ready[name]; });
+    return ready;
+  }
+
+  // A ready instance of `name` for its next run, made when the page is idle.
+  warmLater(name) {
+    const later = globalThis.requestIdleCallback || ((fn) => setTimeout(fn, 50));
+    later(() => this.warm(name).catch(() => {}));
+  }
+
+  // The ready instance of `name`, taken: the next run needs a new one.
+  async takeReady(name) {
+    const mod = await this.warm(name);
+    delete this.ready[name];
+    return mod;
   }
 
   // Runs one program to its end: { status, state }.
   async run(name, tail, parentState) {
-    const { create, wasm } = await this.factory(name);
+    const mod = await this.takeReady(name);
     return new Promise((resolve) => {
-      const rec = { name, parentState, startAt: performance.now(), mainAt: 0, state: null, statePtr: 0, stateSize: 0, mod: null,
+      const rec = { name, parentState, startAt: performance.now(), mainAt: 0, state: null, statePtr: 0, stateSize: 0, mod,
                     known: new Map(), ended: false, gone: false };
       const finish = (status) => {
         if (rec.ended) return;
@@ -362,35 +402,28 @@ export class Host {
         if (at >= 0) this.stack.splice(at, 1);
         resolve({ status, state: rec.state, startMs: rec.mainAt - rec.startAt });
       };
-      const mod = {
-        arguments: tail ? [tail] : [],
-        thisProgram: name,
-        print: (t) => console.log(`${name}: ${t}`),
-        printErr: (t) => this.programError(name, t),
-        instantiateWasm: (imports, receive) => {
-          WebAssembly.instantiate(wasm, imports).then((inst) => receive(inst),
-            (e) => { this.programError(name, String(e)); finish(134); });
-          return {};
-        },
-        preRun: [() => this.prepare(rec)],
-        onExit: (status) => finish(status),
-        onAbort: (what) => { this.programError(name, `stopped: ${what}`); finish(134); },
-      };
-      rec.mod = mod;
+      mod.onExit = (status) => finish(status);
+      mod.onAbort = (what) => { this.programError(name, `stopped: ${what}`); finish(134); };
       rec.finish = finish;
       this.stack.push(rec);
+      if (parentState) this.warmLater(name);
       try {
-        create(mod).catch(() => finish(134));
+        this.prepare(rec);
+        mod.callMain(tail ? [tail] : []);
       } catch (e) {
-        this.programError(name, String(e));
-        finish(134);
+        // A trap has ended it through onAbort already.
+        if (!rec.ended && !(e && e.name === 'ExitStatus')) {
+          this.programError(name, String(e));
+          finish(134);
+        }
       }
     });
   }
 
-  // Before main(): the environment, the folder, the key script and the sound log.
-  prepare(rec) {
-    const { FS, ENV } = rec.mod;
+  // At an instance's making, before its runtime starts: the environment,
+  // the key script and the sound log.
+  prepareRuntime(mod) {
+    const { FS, ENV } = mod;
     Object.assign(ENV, this.options.env);
     FS.mkdir(GAME);
     FS.mkdir('/kx');
@@ -408,14 +441,20 @@ export class Host {
       },
     });
     FS.mkdev(SOUND_LOG, dev);
+  }
+
+  // Before main(): the folder as it is now.
+  prepare(rec) {
     this.syncIn(rec);
-    FS.chdir(GAME);
+    rec.mod.FS.chdir(GAME);
   }
 
   async runChild(mod, name, tail, ptr, size) {
     const parent = this.stack.find((r) => r.mod === mod);
     if (!PROGRAMS.includes(name) || !parent) return -1;
+    // The parent's frame ends here; the child's start is the child's.
     this.busyEnd();
+    this.busyStart();
     if (this.syncOut(parent)) this.persist();
     let result;
     const t0 = performance.now();
@@ -730,15 +769,20 @@ export class Host {
       if (!response.ok) throw new Error(`the key script ${this.options.keys} could not be loaded`);
       this.keyScript = new Uint8Array(await response.arrayBuffer());
     }
-    // The shipped files and the first program come at once, on one bar.
+    // The shipped files, the first program and its companions come at once,
+    // on one bar, and every module is ready to run before the first starts.
+    // A companion that fails to load is tried again when it is run.
     const program = this.options.program;
-    const meter = new LoadMeter(['shipped.bin', `${program}.js`, `${program}.wasm`]);
+    const companions = this.companions();
+    const meter = new LoadMeter(['shipped.bin', ...[program, ...companions].flatMap((n) => [`${n}.js`, `${n}.wasm`])]);
     try {
-      await Promise.all([this.loadFolder(meter), this.factory(program, meter)]);
+      const others = Promise.allSettled(companions.map((name) => this.factory(name, meter).then(() => this.warm(name))));
+      await Promise.all([this.loadFolder(meter), this.factory(program, meter).then(() => this.warm(program))]);
+      await others;
     } finally {
       meter.end();
     }
-    this.prefetch().then(() => keepForOffline(this, this.options.worker));
+    keepForOffline(this, this.options.worker);
     this.busyStart();
     const result = await this.run(this.options.program, '', null);
     await this.saving;
