@@ -128,11 +128,14 @@ try {
     await running(page);
     await page.keyboard.press('Alt+C');
     await recordKeys(page);
+    // The button's answer, whether the game has kept its hand-off file by now or not.
+    const answered = () => page.waitForFunction(() =>
+      /Nothing of yours to download|Downloaded kx-bowls-files\.zip/.test(document.getElementById('status').textContent));
     await page.keyboard.press('Enter');
-    await page.waitForFunction(() => /Nothing of yours to download/.test(document.getElementById('status').textContent));
+    await answered();
     await page.evaluate(() => { document.getElementById('status').textContent = ''; });
     await page.keyboard.press('Space');
-    await page.waitForFunction(() => /Nothing of yours to download/.test(document.getElementById('status').textContent));
+    await answered();
     await page.keyboard.press('x');
     assert.deepEqual(await fates(page), ['Enter:left', ' :left', 'x:taken']);
     assert.equal(await focused(page), 'download', 'a control pressed from the keyboard keeps the focus');
