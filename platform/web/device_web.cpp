@@ -48,16 +48,29 @@ void pump() {
   setShift(kxweb_shift());
 }
 
+// A row against the one shown, eight bytes at a time: the C library's
+// memcmp goes byte by byte, and every frame compares the whole page.
+static_assert(kScreenW % 8 == 0);
+bool sameRow(int row, const uint8_t* px) {
+  const uint8_t* a = shown.pixels[row];
+  const uint8_t* b = px + size_t(row) * kScreenW;
+  for (int x = 0; x < kScreenW; x += 8) {
+    uint64_t u, v;
+    std::memcpy(&u, a + x, 8);
+    std::memcpy(&v, b + x, 8);
+    if (u != v) return false;
+  }
+  return true;
+}
+
 // The first and last rows of the page that differ from what was shown, or
 // false when none does.
 bool changedRows(const uint8_t* px, int& first, int& last) {
   first = 0;
-  while (first < kScreenH && std::memcmp(shown.pixels[first], px + size_t(first) * kScreenW, kScreenW) == 0)
-    ++first;
+  while (first < kScreenH && sameRow(first, px)) ++first;
   if (first == kScreenH) return false;
   last = kScreenH - 1;
-  while (last > first && std::memcmp(shown.pixels[last], px + size_t(last) * kScreenW, kScreenW) == 0)
-    --last;
+  while (last > first && sameRow(last, px)) --last;
   return true;
 }
 
