@@ -603,7 +603,9 @@ export class Host {
     this.pageCtx = this.page.getContext('2d');
     this.image = this.pageCtx.createImageData(W, H);
     this.pixels = new Uint32Array(this.image.data.buffer);
-    this.ctx = canvas.getContext('2d', { alpha: false });
+    // Drawn without waiting for the page's compositing: the browser shows
+    // each band as drawn, at a fraction of the cost of a composited frame.
+    this.ctx = canvas.getContext('2d', { alpha: false, desynchronized: true });
     this.fit();
     window.addEventListener('resize', () => this.fit());
   }
