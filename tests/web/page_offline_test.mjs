@@ -110,8 +110,10 @@ try {
                         'kx-bowls-512.png']) {
       assert.ok(files.includes(name), `the worker's list lacks ${name}`);
     }
-    const listed = fs.readdirSync(folder, { recursive: true })
-      .filter((f) => fs.statSync(path.join(folder, f)).isFile() && !/\.(br|gz)$/.test(f) && !f.startsWith('keys') && f !== 'kx-sw.js');
+    // The page's files: those beside index.html and the vendored ones (other
+    // tests leave folders of key scripts in the build's page meanwhile).
+    const listed = ['', 'vendor'].flatMap((sub) => fs.readdirSync(path.join(folder, sub)).map((f) => path.join(sub, f)))
+      .filter((f) => fs.statSync(path.join(folder, f)).isFile() && !/\.(br|gz)$/.test(f) && f !== 'kx-sw.js');
     assert.deepEqual(files.slice().sort(), listed.sort(), 'the worker keeps every file of the page');
     assert.deepEqual((await cached(page, `kx-bowls-${buildId()}`)).filter((f) => files.includes(f)).sort(), files.slice().sort());
     assert.equal(await done(page), 0);
