@@ -1,7 +1,8 @@
 // kxdesktopart SNAPDIR OUTDIR
 //
 // Turns the snapshots of a headless run of the game into the pictures an
-// install ships: the menu icon at 48, 128 and 256 pixels from the first
+// install ships: the menu icon at 48, 128 and 256 pixels (and at 192 and
+// 512 for the browser edition's web app manifest) from the first
 // screen (the club house over the green), and the screenshot of the
 // AppStream data from a demo game. A snapshot holds attributes with their
 // palette at 640x350; the pictures are plain RGB at the 4:3 a window shows,
@@ -216,7 +217,7 @@ int main(int argc, char** argv) {
   const std::string out = argv[2];
   Image first, demo;
   if (!readSnapshot(snaps, "first", first) || !readSnapshot(snaps, "demo", demo)) return 1;
-  for (int size : {48, 128, 256}) {
+  for (int size : {48, 128, 192, 256, 512}) {
     const Image icon = resample(first, kIconX, kIconY, kIconSide, kIconSide / kPixelHeight, size, size);
     if (!writePng(out + "/kx-bowls-" + std::to_string(size) + ".png", icon)) return 1;
   }

@@ -1,6 +1,6 @@
 // The canvas, the keys and the sound of the page, as the console's device.
-// The page draws the visible page through the palette; only a picture that
-// changed is sent. Keys come as the page took them, sound events go to the
+// The page draws the visible page through the palette; only the rows that
+// changed are sent. Keys come as the page took them, sound events go to the
 // page's mixer as the programs make them.
 #include <cstring>
 #include <string>
@@ -48,16 +48,44 @@ void pump() {
   setShift(kxweb_shift());
 }
 
+// A row against the one shown, eight bytes at a time: the C library's
+// memcmp goes byte by byte, and every frame compares the whole page.
+static_assert(kScreenW % 8 == 0);
+bool sameRow(int row, const uint8_t* px) {
+  const uint8_t* a = shown.pixels[row];
+  const uint8_t* b = px + size_t(row) * kScreenW;
+  for (int x = 0; x < kScreenW; x += 8) {
+    uint64_t u, v;
+    std::memcpy(&u, a + x, 8);
+    std::memcpy(&v, b + x, 8);
+    if (u != v) return false;
+  }
+  return true;
+}
+
+// The first and last rows of the page that differ from what was shown, or
+// false when none does.
+bool changedRows(const uint8_t* px, int& first, int& last) {
+  first = 0;
+  while (first < kScreenH && sameRow(first, px)) ++first;
+  if (first == kScreenH) return false;
+  last = kScreenH - 1;
+  while (last > first && sameRow(last, px)) --last;
+  return true;
+}
+
+// Only the band of rows that changed goes to the page, as the window sends
+// only its changed rows; a new palette or a forced present sends all.
 void present(bool force) {
   ConsoleState& s = con();
   const uint8_t* px = &s.pixels[s.visiblePage & 1][0][0];
-  if (!force && shown.valid && std::memcmp(shown.pixels, px, sizeof shown.pixels) == 0 &&
-      std::memcmp(shown.palette, s.palette, sizeof shown.palette) == 0)
-    return;
-  std::memcpy(shown.pixels, px, sizeof shown.pixels);
+  int first = 0, last = kScreenH - 1;
+  const bool whole = force || !shown.valid || std::memcmp(shown.palette, s.palette, sizeof shown.palette) != 0;
+  if (!whole && !changedRows(px, first, last)) return;
+  std::memcpy(shown.pixels[first], px + size_t(first) * kScreenW, size_t(last - first + 1) * kScreenW);
   std::memcpy(shown.palette, s.palette, sizeof shown.palette);
   shown.valid = true;
-  kxweb_present(px, s.palette);
+  kxweb_present(px, s.palette, first, last);
 }
 
 // The page starts its mixer on the first key, as browsers require.

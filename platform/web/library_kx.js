@@ -5,7 +5,7 @@ mergeInto(LibraryManager.library, {
   kxweb_take_state: function (ptr, size) { return kxHost.takeState(Module, ptr, size); },
   kxweb_leave: function (ptr, size) { kxHost.leave(Module, ptr, size); },
   kxweb_canvas: function () { return kxHost.hasCanvas() ? 1 : 0; },
-  kxweb_present: function (page, palette) { kxHost.present(HEAPU8, page, palette); },
+  kxweb_present: function (page, palette, first, last) { kxHost.present(Module, HEAPU8, page, palette, first, last); },
   kxweb_next_key: function (out) { return kxHost.nextKey(HEAPU8, out); },
   kxweb_shift: function () { return kxHost.shiftState(); },
   kxweb_sound: function (kind, hz, ticks, reg, value) { kxHost.sound(kind, hz, ticks, reg, value); },

@@ -19,7 +19,7 @@ set(KX_WEB_LINK
   # A trap ends the module through onAbort, as a crash ends a process.
   -sABORT_ON_WASM_EXCEPTIONS=1
   "-sASYNCIFY_IMPORTS=['kxweb_yield','kxweb_wait','kxweb_run_child']"
-  "-sEXPORTED_RUNTIME_METHODS=['FS','ENV']"
+  "-sEXPORTED_RUNTIME_METHODS=['FS','ENV','callMain']"
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=16777216 -sTOTAL_STACK=1048576
   --js-library ${KX_WEB_JS})
 option(KX_WEB_DEBUG "Emscripten's run-time checks and names in the modules" OFF)

@@ -15,7 +15,8 @@ int kxweb_take_state(void* state, size_t size);
 void kxweb_leave(const void* state, size_t size);
 // 1 when the page has a canvas to draw on (video=window).
 int kxweb_canvas();
-void kxweb_present(const uint8_t* page, const uint8_t* palette);
+// Draws rows first..last (inclusive) of the page; the page may draw more.
+void kxweb_present(const uint8_t* page, const uint8_t* palette, int first, int last);
 // The next key the page took: its length (0: none) into `out`, whose byte 7
 // is 1 for a held key's repeat and byte 6 is 1 for text (UTF-8) rather than
 // key bytes.

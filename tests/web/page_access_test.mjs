@@ -128,10 +128,12 @@ try {
     await running(page);
     await page.keyboard.press('Alt+C');
     await recordKeys(page);
-    // The download's answer: there is nothing of the player's yet.
+    // The download's answer: nothing of the player's yet, or the game's
+    // hand-off file kept by now.
     const answered = async (key) => {
       try {
-        await page.waitForFunction(() => /Nothing (of yours to download|is kept in this browser)/.test(document.getElementById('status').textContent),
+        await page.waitForFunction(() =>
+          /Nothing (of yours to download|is kept in this browser)|Downloaded kx-bowls-files\.zip/.test(document.getElementById('status').textContent),
           null, { timeout: 30_000 });
       } catch (e) {
         const status = await page.evaluate(() => document.getElementById('status').textContent);

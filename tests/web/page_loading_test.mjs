@@ -22,8 +22,10 @@ if (!exe) {
 const { chromium } = createRequire(import.meta.url)('playwright-core');
 const size = (name) => fs.statSync(path.join(folder, name)).size;
 const mib = (n) => (n / (1 << 20)).toFixed(2);
-// The first program's share of a start; the shipped files are the rest.
-const program = size('kxbowls.js') + size('kxbowls.wasm');
+// The modules' share of a start (the game and the companions it runs,
+// all ready before it starts); the shipped files are the rest.
+const program = ['kxbowls', 'kxmenu', 'kxhelp', 'kxloader', 'kxdetail']
+  .reduce((sum, name) => sum + size(`${name}.js`) + size(`${name}.wasm`), 0);
 
 const dir = fs.mkdtempSync(path.join(folder, 'loading-'));
 fs.writeFileSync(path.join(dir, 'exit.keys'), 'wait 5\nkey space\nwaitfor Press [ F1 ]\nkey esc\nwait 5\nkey space\nwait 20\n');
@@ -33,7 +35,8 @@ const start = `${server.url}index.html?fresh=1&clock=virtual&seed=1&keys=${path.
 const browser = await launchChromium(chromium, exe, CHROMIUM_ARGS);
 let failed = 0;
 async function check(name, fn) {
-  const context = await browser.newContext();
+  // Routes see only what the page itself fetches: no service worker.
+  const context = await browser.newContext({ serviceWorkers: 'block' });
   const page = await context.newPage();
   try {
     await fn(page);
@@ -66,7 +69,7 @@ try {
     page.on('response', (r) => { encodings[r.url().split('/').pop()] = r.headers()['content-encoding'] || 'none'; });
     const release = await holdBack(page, 'shipped.bin');
     await page.goto(start);
-    // The first program in, the shipped files held back.
+    // The modules in, the shipped files held back.
     const total = program + size('shipped.bin');
     await loadingSays(page, `Loading the game: ${mib(program)} of ${mib(total)} MiB`);
     assert.deepEqual(await page.$eval('#loading-bar', (b) => ({ value: b.value, max: b.max })), { value: program, max: total });

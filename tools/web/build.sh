@@ -35,6 +35,12 @@ fi
 for need in "$build/dist/KXBOWLS.INI" "$build/generated/font8x14.inc" "$build/generated/kx-facts.js"; do
   [ -e "$need" ] || { echo "build.sh: $need is missing: build $build natively first" >&2; exit 1; }
 done
+# The web app manifest's icons, made with the desktop entry's.
+art="$build/data/desktop/art"
+for size in 192 512; do
+  [ -e "$art/kx-bowls-$size.png" ] ||
+    { echo "build.sh: $art/kx-bowls-$size.png is missing: build $build natively with -DKX_DESKTOP=ON" >&2; exit 1; }
+done
 tree="$build/web-build"
 emcmake cmake -S . -B "$tree" -DCMAKE_BUILD_TYPE=Release -DKX_NATIVE_BUILD="$build" -DKX_WEB_DEBUG="${KX_WEB_DEBUG:-OFF}" >"$log" 2>&1 ||
   fail "configuring the web build"
@@ -55,6 +61,18 @@ while read -r src dst; do
   [ -n "$src" ] || continue
   cp "node_modules/$src" "$next/vendor/$dst"
 done < tools/web/vendor.list
+cp "$art/kx-bowls-192.png" "$art/kx-bowls-512.png" "$next/"
+# The service worker keeps every file of the page (but itself) in a cache
+# named for this build: a hash of those files, so that a new build is a
+# new worker and a new cache. sizes.json follows from the files.
+(
+  cd "$next"
+  find . -type f ! -name kx-sw.js ! -name sizes.json -printf '%P\n' | LC_ALL=C sort >"$build/web-files.txt"
+  id=$(xargs -d '\n' sha256sum <"$build/web-files.txt" | sha256sum | cut -c1-16)
+  list=$( (cat "$build/web-files.txt"; echo sizes.json) | sed "s/.*/'&'/" | paste -sd, | sed "s/,/, /g")
+  sed -i -e "s|'@BUILD@'|'$id'|" -e "s|\['@FILES@'\]|[$list]|" kx-sw.js
+  grep -q "'$id'" kx-sw.js || { echo "build.sh: the service worker's build id was not written" >&2; exit 1; }
+) || exit 1
 # The plain sizes of what a start loads, for the loading bar: a server that
 # sends a file compressed gives the compressed length.
 {

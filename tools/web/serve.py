@@ -51,6 +51,7 @@ class PageHandler(http.server.SimpleHTTPRequestHandler):
         '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8',
         '.mjs': 'text/javascript; charset=utf-8', '.css': 'text/css; charset=utf-8',
         '.wasm': 'application/wasm', '.json': 'application/json', '.png': 'image/png',
+        '.webmanifest': 'application/manifest+json',
         '.bin': 'application/octet-stream', '': 'application/octet-stream',
     }
 

@@ -6,12 +6,16 @@
 // The query stands in for the environment of the Linux build:
 //   video=none  clock=virtual|real  seed=N  date=mm-dd-yyyy  clockstart=hh:mm:ss
 //   keys=PATH (a key script on this origin)  fresh=1  program=NAME
+// and the page's own: redraw=full (every picture drawn whole, not only the
+// rows that changed), sw=0 (no service worker: nothing kept for offline),
+// snapcanvas=1 (each snapshot keeps the canvas's pixels too).
 
 import { EGA_RGB, KEY_QUEUE, KEYS, PROGRAMS, SCREEN_H, SCREEN_W, SHIFT, TEXT } from './kx-facts.js';
 import { FolderStore, MAX_FILE, MAX_ZIP, playersFile, readPlayersZip, unpackFiles, worldFileProblem, zipFiles } from './kxfiles.js';
 import { LoadError, LoadMeter, compileModule, fetchBytes, loadProgramScript } from './kxload.js';
 import { controlsAfterUse, focusEnd, pageTakes, wireControls } from './kxcontrols.js';
 import { wirePad } from './kxpad.js';
+import { keepForOffline } from './kxoffline.js';
 
 const W = SCREEN_W;
 const H = SCREEN_H;
@@ -34,7 +38,8 @@ function readQuery(search) {
   for (const [key, name] of Object.entries(pass)) if (q.has(key)) env[name] = q.get(key);
   const keys = q.get('keys');
   if (keys) env.KX_KEYS = KEYS_PATH;
-  return { env, keys, fresh: q.get('fresh') === '1', program: (q.get('program') || 'kxbowls').toLowerCase() };
+  return { env, keys, fresh: q.get('fresh') === '1', program: (q.get('program') || 'kxbowls').toLowerCase(),
+           fullRedraw: q.get('redraw') === 'full', worker: q.get('sw') !== '0', canvasAtSnaps: q.get('snapcanvas') === '1' };
 }
 
 // A key script comes only from this page's own origin.
@@ -125,8 +130,10 @@ export class Host {
     this.lastTurn = performance.now();
     this.factories = {};
     this.compiled = {};
+    this.ready = {};            // name -> a promise of an instance ready to run
     this.audio = null;
-    this.stats = { frames: 0, busyMs: 0, worstMs: 0, presents: 0, presentMs: 0 };
+    this.presenter = null;      // the module whose picture the canvas shows
+    this.stats = { frames: 0, busyMs: 0, worstMs: 0, presents: 0, presentMs: 0, rowsDrawn: 0 };
     this.recent = new Float32Array(4096);  // the last frames' main-thread times, ms
     this.slow = [];      // frames over 20 ms: which program, how long
     this.handOffs = [];  // each child run: its name, tail, whole time and time to its main()
@@ -338,17 +345,56 @@ export class Host {
     }
   }
 
-  // Fetches and compiles the companions while the game starts, so that
-  // the first F1 or F2 does not wait for the network.
-  prefetch() {
-    for (const name of PROGRAMS) this.factory(name).catch(() => {});
+  // The companions a start runs: every program but the two editions,
+  // which only the page starts.
+  companions() {
+    return PROGRAMS.filter((name) => name !== 'kxbowls' && name !== 'kxlearn' && name !== this.options.program);
+  }
+
+  // A program's module instantiated and its runtime started, stopped just
+  // before main(): what is left for its start is the folder and main()
+  // itself, so that a companion's first frame is as short as its later
+  // ones. One ready instance per program, used once.
+  warm(name) {
+    if (this.ready[name]) return this.ready[name];
+    const ready = this.factory(name).then(({ create, wasm }) => new Promise((resolve, reject) => {
+      const mod = {
+        noInitialRun: true,
+        thisProgram: name,
+        print: (t) => console.log(`${name}: ${t}`),
+        printErr: (t) => this.programError(name, t),
+        instantiateWasm: (imports, receive) => {
+          WebAssembly.instantiate(wasm, imports).then((inst) => receive(inst)).catch(reject);
+          return {};
+        },
+        preRun: [() => this.prepareRuntime(mod)],
+        onAbort: (what) => reject(new Error(`${name} stopped before its start: ${what}`)),
+      };
+      create(mod).then(() => resolve(mod), reject);
+    }));
+    this.ready[name] = ready;
+    ready.catch(() => { if (this.ready[name] === ready) delete this.ready[name]; });
+    return ready;
+  }
+
+  // A ready instance of `name` for its next run, made when the page is idle.
+  warmLater(name) {
+    const later = globalThis.requestIdleCallback || ((fn) => setTimeout(fn, 50));
+    later(() => this.warm(name).catch(() => {}));
+  }
+
+  // The ready instance of `name`, taken: the next run needs a new one.
+  async takeReady(name) {
+    const mod = await this.warm(name);
+    delete this.ready[name];
+    return mod;
   }
 
   // Runs one program to its end: { status, state }.
   async run(name, tail, parentState) {
-    const { create, wasm } = await this.factory(name);
+    const mod = await this.takeReady(name);
     return new Promise((resolve) => {
-      const rec = { name, parentState, startAt: performance.now(), mainAt: 0, state: null, statePtr: 0, stateSize: 0, mod: null,
+      const rec = { name, parentState, startAt: performance.now(), mainAt: 0, state: null, statePtr: 0, stateSize: 0, mod,
                     known: new Map(), ended: false, gone: false };
       const finish = (status) => {
         if (rec.ended) return;
@@ -366,35 +412,28 @@ export class Host {
         if (at >= 0) this.stack.splice(at, 1);
         resolve({ status, state: rec.state, startMs: rec.mainAt - rec.startAt });
       };
-      const mod = {
-        arguments: tail ? [tail] : [],
-        thisProgram: name,
-        print: (t) => console.log(`${name}: ${t}`),
-        printErr: (t) => this.programError(name, t),
-        instantiateWasm: (imports, receive) => {
-          WebAssembly.instantiate(wasm, imports).then((inst) => receive(inst),
-            (e) => { this.programError(name, String(e)); finish(134); });
-          return {};
-        },
-        preRun: [() => this.prepare(rec)],
-        onExit: (status) => finish(status),
-        onAbort: (what) => { this.programError(name, `stopped: ${what}`); finish(134); },
-      };
-      rec.mod = mod;
+      mod.onExit = (status) => finish(status);
+      mod.onAbort = (what) => { this.programError(name, `stopped: ${what}`); finish(134); };
       rec.finish = finish;
       this.stack.push(rec);
+      if (parentState) this.warmLater(name);
       try {
-        create(mod).catch(() => finish(134));
+        this.prepare(rec);
+        mod.callMain(tail ? [tail] : []);
       } catch (e) {
-        this.programError(name, String(e));
-        finish(134);
+        // A trap has ended it through onAbort already.
+        if (!rec.ended && !(e && e.name === 'ExitStatus')) {
+          this.programError(name, String(e));
+          finish(134);
+        }
       }
     });
   }
 
-  // Before main(): the environment, the folder, the key script and the sound log.
-  prepare(rec) {
-    const { FS, ENV } = rec.mod;
+  // At an instance's making, before its runtime starts: the environment,
+  // the key script and the sound log.
+  prepareRuntime(mod) {
+    const { FS, ENV } = mod;
     Object.assign(ENV, this.options.env);
     FS.mkdir(GAME);
     FS.mkdir('/kx');
@@ -412,14 +451,20 @@ export class Host {
       },
     });
     FS.mkdev(SOUND_LOG, dev);
+  }
+
+  // Before main(): the folder as it is now.
+  prepare(rec) {
     this.syncIn(rec);
-    FS.chdir(GAME);
+    rec.mod.FS.chdir(GAME);
   }
 
   async runChild(mod, name, tail, ptr, size) {
     const parent = this.stack.find((r) => r.mod === mod);
     if (!PROGRAMS.includes(name) || !parent) return -1;
+    // The parent's frame ends here; the child's start is the child's.
     this.busyEnd();
+    this.busyStart();
     if (this.syncOut(parent)) this.persist();
     let result;
     const t0 = performance.now();
@@ -568,7 +613,9 @@ export class Host {
     this.pageCtx = this.page.getContext('2d');
     this.image = this.pageCtx.createImageData(W, H);
     this.pixels = new Uint32Array(this.image.data.buffer);
-    this.ctx = canvas.getContext('2d', { alpha: false });
+    // Drawn without waiting for the page's compositing: the browser shows
+    // each band as drawn, at a fraction of the cost of a composited frame.
+    this.ctx = canvas.getContext('2d', { alpha: false, desynchronized: true });
     this.fit();
     window.addEventListener('resize', () => this.fit());
   }
@@ -594,23 +641,39 @@ export class Host {
     this.blit();
   }
 
-  blit() {
+  // Rows first..last of the page onto the canvas, scaled by the canvas's
+  // whole multiples: a band lands on exactly the pixels a whole draw gives it.
+  blit(first = 0, last = H - 1) {
     if (!this.ctx) return;
+    const sy = this.canvas.height / H;
+    const rows = last - first + 1;
     this.ctx.imageSmoothingEnabled = false;
-    this.ctx.drawImage(this.page, 0, 0, this.canvas.width, this.canvas.height);
+    this.ctx.drawImage(this.page, 0, first, W, rows, 0, first * sy, this.canvas.width, rows * sy);
   }
 
-  present(heap, pagePtr, palettePtr) {
+  // The module's rows first..last through the palette onto the canvas. A
+  // module draws only what changed since its own last picture, so a picture
+  // from another module than the last (a child started or returned), or
+  // redraw=full in the query, draws everything.
+  present(mod, heap, pagePtr, palettePtr, first = 0, last = H - 1) {
     if (!this.canvas) return;
     const t0 = performance.now();
+    if (this.options.fullRedraw || mod !== this.presenter) {
+      first = 0;
+      last = H - 1;
+    }
+    this.presenter = mod;
+    first = Math.max(0, Math.min(H - 1, first | 0));
+    last = Math.max(first, Math.min(H - 1, last | 0));
     const lut = new Uint32Array(16);
     for (let i = 0; i < 16; ++i) lut[i] = EGA_RGBA[heap[palettePtr + i] & 63];
     const px = this.pixels;
     const src = heap.subarray(pagePtr, pagePtr + W * H);
-    for (let i = 0; i < W * H; ++i) px[i] = lut[src[i] & 15];
-    this.pageCtx.putImageData(this.image, 0, 0);
-    this.blit();
+    for (let i = first * W, end = (last + 1) * W; i < end; ++i) px[i] = lut[src[i] & 15];
+    this.pageCtx.putImageData(this.image, 0, 0, 0, first, W, last - first + 1);
+    this.blit(first, last);
     this.stats.presents += 1;
+    this.stats.rowsDrawn += last - first + 1;
     this.stats.presentMs += performance.now() - t0;
   }
 
@@ -735,6 +798,12 @@ export class Host {
     const [page0, page1] = [page0Ptr, page1Ptr].map((at) => heap.slice(at, at + W * H));
     for (const p of [page0, page1]) for (let i = 0; i < p.length; ++i) p[i] &= 15;
     this.snaps[name] = { txt: new TextDecoder().decode(text), page0, page1 };
+    // The canvas as it shows that moment: the frame's picture was drawn
+    // just before the script took its snapshot.
+    if (this.options.canvasAtSnaps && this.ctx) {
+      const { width, height } = this.canvas;
+      this.snaps[name].canvas = { width, height, data: this.ctx.getImageData(0, 0, width, height).data };
+    }
   }
 
   // --------------------------------------------------------------- start
@@ -748,15 +817,20 @@ export class Host {
       if (!response.ok) throw new Error(`the key script ${this.options.keys} could not be loaded`);
       this.keyScript = new Uint8Array(await response.arrayBuffer());
     }
-    // The shipped files and the first program come at once, on one bar.
+    // The shipped files, the first program and its companions come at once,
+    // on one bar, and every module is ready to run before the first starts.
+    // A companion that fails to load is tried again when it is run.
     const program = this.options.program;
-    const meter = new LoadMeter(['shipped.bin', `${program}.js`, `${program}.wasm`]);
+    const companions = this.companions();
+    const meter = new LoadMeter(['shipped.bin', ...[program, ...companions].flatMap((n) => [`${n}.js`, `${n}.wasm`])]);
     try {
-      await Promise.all([this.loadFolder(meter), this.factory(program, meter)]);
+      const others = Promise.allSettled(companions.map((name) => this.factory(name, meter).then(() => this.warm(name))));
+      await Promise.all([this.loadFolder(meter), this.factory(program, meter).then(() => this.warm(program))]);
+      await others;
     } finally {
       meter.end();
     }
-    this.prefetch();
+    keepForOffline(this, this.options.worker);
     this.busyStart();
     const result = await this.run(this.options.program, '', null);
     await this.saving;
@@ -963,7 +1037,7 @@ export async function startPage() {
     stats: () => host.frameStats(),
     handOffs: () => host.handOffs.slice(),
     text: () => host.screenText(),
-    resetStats: () => { host.slow = []; host.stats = { frames: 0, busyMs: 0, worstMs: 0, presents: 0, presentMs: 0 }; },
+    resetStats: () => { host.slow = []; host.stats = { frames: 0, busyMs: 0, worstMs: 0, presents: 0, presentMs: 0, rowsDrawn: 0 }; },
   };
   const canvas = document.getElementById('screen');
   if (host.video && canvas) {
