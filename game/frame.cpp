@@ -92,8 +92,8 @@ void printSpeedReadout() {
   kx::locate(9, 3);
   kx::print("[");
   kx::printNumber(g.set.auto_speed_set);
-  kx::print("] C" + kx::writeForm(g.set.graphics_draw) + " B" + kx::writeForm(g.set.graphics_memory) +
-            " A" + kx::writeForm(g.set.delay_loops) + " ");
+  kx::print("] C" + kx::writeForm(g.set.graphics_draw) + " B" +
+            kx::writeForm(g.set.graphics_memory) + " A" + kx::writeForm(g.set.delay_loops) + " ");
 }
 
 }  // namespace

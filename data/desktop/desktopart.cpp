@@ -7,9 +7,11 @@
 // club house is only a smudge, so there it is the bowl and the jack alone,
 // large on the green. Both are drawn as the game draws them, in the
 // colours of its palette: a black bowl with the rings of its face and a
-// grey highlight, a white jack, their shadows in the dark green. A snapshot holds attributes with their
-// palette at 640x350; the pictures are plain RGB at the 4:3 a window shows,
-// so every source pixel counts 480/350 times as tall as it is wide.
+// grey highlight, a white jack, their shadows in the dark green.
+//
+// A snapshot holds attributes with their palette at 640x350; the pictures
+// are plain RGB at the 4:3 a window shows, so every source pixel counts
+// 480/350 times as tall as it is wide.
 //
 // Resampling is by area: each output pixel is the average of the source it
 // covers, which shrinks without aliasing and enlarges into solid blocks with
@@ -37,8 +39,8 @@ struct Image {
 
 // The setjmp stays in here, apart from the caller's fopen and fclose; what
 // libpng fills lives in the caller's vectors.
-bool decodePng(std::FILE* f, std::vector<unsigned char>& px, std::vector<png_bytep>& rows, int& w, int& h,
-               std::vector<float>& palette) {
+bool decodePng(std::FILE* f, std::vector<unsigned char>& px, std::vector<png_bytep>& rows, int& w,
+               int& h, std::vector<float>& palette) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
@@ -53,7 +55,8 @@ bool decodePng(std::FILE* f, std::vector<unsigned char>& px, std::vector<png_byt
   palette.clear();
   if (png_get_PLTE(png, info, &entries, &count) == PNG_INFO_PLTE)
     for (int i = 0; i < count; ++i)
-      palette.insert(palette.end(), {float(entries[i].red), float(entries[i].green), float(entries[i].blue)});
+      palette.insert(palette.end(),
+                     {float(entries[i].red), float(entries[i].green), float(entries[i].blue)});
   png_set_palette_to_rgb(png);
   png_set_strip_16(png);
   png_set_strip_alpha(png);
@@ -221,7 +224,17 @@ constexpr float kIconSide = 240;
 constexpr int kSmallIcon = 64;
 
 // The game's attributes the icon is drawn in.
-enum Attr { kGreen = 2, kBlack = 3, kRing = 4, kGrey = 7, kDarkGrey = 8, kRed = 12, kDarkGreen = 13, kYellow = 14, kWhite = 15 };
+enum Attr {
+  kGreen = 2,
+  kBlack = 3,
+  kRing = 4,
+  kGrey = 7,
+  kDarkGrey = 8,
+  kRed = 12,
+  kDarkGreen = 13,
+  kYellow = 14,
+  kWhite = 15
+};
 
 // An ellipse in the icon's square (0..1 both ways), filled with an attribute.
 struct Disc {

@@ -289,8 +289,7 @@ void makeOwnFullScreen(bool on) {
 
 void setFullScreen(bool on) {
   if (on == fullScreen()) return;
-  if (w->ownFullScreen || (on && !desktopTakesFullScreen()))
-    makeOwnFullScreen(on);
+  if (w->ownFullScreen || (on && !desktopTakesFullScreen())) makeOwnFullScreen(on);
   else if (SDL_SetWindowFullscreen(w->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
     w->settings.fullScreen = on;
   w->surface = nullptr;

@@ -314,7 +314,7 @@ TEST(LearnScenes, AfterAResetTheLessonsKeepTheirOrder) {
 // "+" and "-" show the speed level and the three settings it gives, each
 // after its letter in the settings editor (C band, B window, A delay), on
 // the work page at row 9 from column 3, over nothing but the view.
-TEST(SpeedKeys, TheReadoutNamesEachSettingByItsEditorLetter) {
+TEST(SpeedReadout, NamesEachSettingByItsEditorLetter) {
   const struct {
     float level;
     const char* keys;

@@ -409,7 +409,8 @@ Window gameWindow(Display* dpy) {
 }
 
 // Key presses sent to the game's window as an X server delivers them.
-void typeIntoWindow(const std::string& display, const std::vector<std::pair<KeySym, unsigned>>& keys) {
+void typeIntoWindow(const std::string& display,
+                    const std::vector<std::pair<KeySym, unsigned>>& keys) {
   Display* dpy = XOpenDisplay(display.c_str());
   ASSERT_NE(dpy, nullptr);
   Window win = gameWindow(dpy);
@@ -501,11 +502,14 @@ XLook lookAtWindow(const std::string& display, bool pixels) {
     XTranslateCoordinates(dpy, win, DefaultRootWindow(dpy), 0, 0, &l.x, &l.y, &child);
     l.w = a.width;
     l.h = a.height;
-    XImage* image = pixels ? XGetImage(dpy, win, 0, 0, unsigned(l.w), unsigned(l.h), AllPlanes, ZPixmap) : nullptr;
+    XImage* image =
+        pixels ? XGetImage(dpy, win, 0, 0, unsigned(l.w), unsigned(l.h), AllPlanes, ZPixmap)
+               : nullptr;
     if (image) {
       l.px.resize(size_t(l.w) * size_t(l.h));
       for (int y = 0; y < l.h; ++y)
-        for (int x = 0; x < l.w; ++x) l.px[size_t(y) * size_t(l.w) + size_t(x)] = uint32_t(XGetPixel(image, x, y)) & 0xFFFFFFu;
+        for (int x = 0; x < l.w; ++x)
+          l.px[size_t(y) * size_t(l.w) + size_t(x)] = uint32_t(XGetPixel(image, x, y)) & 0xFFFFFFu;
       XDestroyImage(image);
     }
   }
@@ -550,8 +554,8 @@ struct WindowManager {
       int format = 0;
       unsigned long n = 0, after = 0;
       unsigned char* data = nullptr;
-      XGetWindowProperty(dpy, DefaultRootWindow(dpy), check, 0, 1, False, AnyPropertyType, &type, &format, &n,
-                         &after, &data);
+      XGetWindowProperty(dpy, DefaultRootWindow(dpy), check, 0, 1, False, AnyPropertyType, &type,
+                         &format, &n, &after, &data);
       if (data) XFree(data);
       if (n == 1) break;
       usleep(10000);
@@ -635,7 +639,8 @@ TEST(ConsoleWindow, FullScreenCoversTheDisplayWithOrWithoutAWindowManager) {
         }
         kxtest::PictureCheck check = kxtest::checkPicture(
             [&](int px, int py) { return l.at(px, py); }, l.w, l.h,
-            [&](int px, int py) { return int(page.data[size_t(py) * 640 + size_t(px)]); }, rgb, false);
+            [&](int px, int py) { return int(page.data[size_t(py) * 640 + size_t(px)]); }, rgb,
+            false);
         EXPECT_TRUE(check.ok()) << l.w << "x" << l.h << ": " << check.first;
       };
       bool full = std::string(c.conf).find("fullscreen=1") != std::string::npos;
@@ -649,8 +654,9 @@ TEST(ConsoleWindow, FullScreenCoversTheDisplayWithOrWithoutAWindowManager) {
       kxtest::Outcome o = run.finish(30);
       EXPECT_EQ(o.status(), 0) << kxtest::describe(o);
       std::string kept = kxtest::readFile(dir / "config/kx-bowls/window.conf");
-      EXPECT_NE(kept.find(std::string("width=960\nheight=720\nfullscreen=") + (c.endsFull ? "1" : "0")),
-                std::string::npos)
+      EXPECT_NE(
+          kept.find(std::string("width=960\nheight=720\nfullscreen=") + (c.endsFull ? "1" : "0")),
+          std::string::npos)
           << kept;
     }
   }
