@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "game/game.h"
+#include "platform/numform.h"
 
 namespace {
 
@@ -84,15 +85,15 @@ void advanceBand() {
 
 namespace {
 
+// The speed level and the three settings it gives, each after the letter
+// the settings editor shows it by: C the band, B the window, A the delay.
 void printSpeedReadout() {
   kx::color(8);
   kx::locate(9, 3);
   kx::print("[");
   kx::printNumber(g.set.auto_speed_set);
-  kx::print("]");
-  kx::printNumber(g.set.graphics_draw);
-  kx::printNumber(g.set.graphics_memory);
-  kx::printNumber(g.set.delay_loops);
+  kx::print("] C" + kx::writeForm(g.set.graphics_draw) + " B" +
+            kx::writeForm(g.set.graphics_memory) + " A" + kx::writeForm(g.set.delay_loops) + " ");
 }
 
 }  // namespace

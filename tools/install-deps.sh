@@ -15,7 +15,8 @@ play=(build-essential cmake pkg-config libsdl2-dev libadplug-dev libpng-dev zlib
 # compressors of the page's files, and Chromium for its test.
 web=(emscripten node-acorn python3 zopfli brotli)
 webtest=(chromium chromium-driver)
-tests=(libgtest-dev libbenchmark-dev xvfb xauth
+# openbox: the window tests run under a window manager as well as without.
+tests=(libgtest-dev libbenchmark-dev xvfb xauth openbox
        desktop-file-utils appstream lintian dpkg-dev fakeroot file)
 case "$mode" in
   play) pkgs=("${play[@]}") ;;

@@ -73,6 +73,6 @@ if(KX_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
-      "libc6, libgcc-s1, libstdc++6, libsdl2-2.0-0, libadplug-2.3.3-0, libpng16-16")
+      "libc6, libgcc-s1, libstdc++6, libsdl2-2.0-0, libx11-6, libadplug-2.3.3-0, libpng16-16")
 endif()
 include(CPack)

@@ -10,7 +10,15 @@
 //
 // Window keys: Alt+Enter and F11 switch full screen, F12 switches between
 // sharp and nearest scaling; neither reaches the program. Size, full screen
-// and scaling are kept between runs (window_settings.cpp).
+// and scaling are kept between runs (window_settings.cpp); the size kept is
+// the windowed one, whatever full screen does.
+//
+// Full screen is asked of the window manager (_NET_WM_STATE_FULLSCREEN),
+// which is the only one that honours it. On an X server with no manager
+// that takes it, SDL would still take the window for the desktop's size
+// and draw a picture larger than the window, cropped; there the window
+// makes itself full screen instead: borderless, at the display's corner,
+// the display's size, which bare X does as asked.
 //
 // Keys: ordinary characters come from SDL_TEXTINPUT (layout, Shift and Caps
 // Lock as the system gives them); enter, esc, tab, backspace and the
@@ -19,6 +27,10 @@
 // text of a key comes after its SDL_KEYDOWN, which tells whether it repeats.
 #include <SDL.h>
 #include <SDL_syswm.h>
+#if KX_HAVE_X11 && defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xatom.h>
+#define KX_ASK_X11 1
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -49,6 +61,9 @@ struct Window {
   bool everything = true;  // the whole window must be drawn again
   bool insertOn = false;
   bool lastDownRepeat = false;  // the SDL_KEYDOWN before a text input event
+  // Full screen made by the window itself, and where it was before.
+  bool ownFullScreen = false;
+  int windowedX = 0, windowedY = 0;
   int64_t lastPresentNs = 0;
   int eventFd = -1;
   // window.conf as last saved, and why it may not be saved over (it is
@@ -193,10 +208,89 @@ void takeShift(const SDL_Keysym& k) {
   windowShift(b);
 }
 
-bool fullScreen() { return (SDL_GetWindowFlags(w->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+bool fullScreen() {
+  return w->ownFullScreen || (SDL_GetWindowFlags(w->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+#if KX_ASK_X11
+int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
+// Up to `most` items of a 32-bit property; none when it is missing, of
+// another type, or its window is gone.
+std::vector<unsigned long> xProperty(Display* d, ::Window win, const char* name, Atom type,
+                                     long most) {
+  std::vector<unsigned long> items;
+  Atom got = None;
+  int format = 0;
+  unsigned long n = 0, after = 0;
+  unsigned char* data = nullptr;
+  XSync(d, False);
+  XErrorHandler before = XSetErrorHandler(ignoreXError);
+  const int status = XGetWindowProperty(d, win, XInternAtom(d, name, False), 0, most, False, type,
+                                        &got, &format, &n, &after, &data);
+  XSync(d, False);
+  XSetErrorHandler(before);
+  if (status == Success && data && got == type && format == 32) {
+    const auto* v = reinterpret_cast<const unsigned long*>(data);  // 32-bit items come as longs
+    items.assign(v, v + n);
+  }
+  if (data) XFree(data);
+  return items;
+}
+
+// An EWMH window manager runs (its check window names itself, so a
+// manager that has gone leaves no stale answer) and says it supports
+// full screen.
+bool managerTakesFullScreen(Display* d) {
+  const ::Window root = DefaultRootWindow(d);
+  const auto check = xProperty(d, root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 1);
+  if (check.size() != 1) return false;
+  const auto self = xProperty(d, ::Window(check[0]), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 1);
+  if (self.size() != 1 || self[0] != check[0]) return false;
+  const Atom wanted = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
+  for (unsigned long a : xProperty(d, root, "_NET_SUPPORTED", XA_ATOM, 4096))
+    if (Atom(a) == wanted) return true;
+  return false;
+}
+#endif
+
+// Whether full screen may be left to the desktop: anywhere but an X server
+// with no window manager that takes it.
+bool desktopTakesFullScreen() {
+#if KX_ASK_X11
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(w->window, &info) && info.subsystem == SDL_SYSWM_X11)
+    return managerTakesFullScreen(info.info.x11.display);
+#endif
+  return true;
+}
+
+// The window as the whole display it is on, or back to its windowed size
+// and place. SDL sees the new size as any other.
+void makeOwnFullScreen(bool on) {
+  if (on) {
+    SDL_Rect r;
+    const int display = SDL_GetWindowDisplayIndex(w->window);
+    if (display < 0 || SDL_GetDisplayBounds(display, &r) != 0) return;
+    SDL_GetWindowPosition(w->window, &w->windowedX, &w->windowedY);
+    w->ownFullScreen = true;
+    SDL_SetWindowBordered(w->window, SDL_FALSE);
+    SDL_SetWindowPosition(w->window, r.x, r.y);
+    SDL_SetWindowSize(w->window, r.w, r.h);
+  } else {
+    w->ownFullScreen = false;
+    SDL_SetWindowBordered(w->window, SDL_TRUE);
+    SDL_SetWindowSize(w->window, w->settings.width, w->settings.height);
+    SDL_SetWindowPosition(w->window, w->windowedX, w->windowedY);
+  }
+  w->settings.fullScreen = on;
+}
 
 void setFullScreen(bool on) {
-  if (SDL_SetWindowFullscreen(w->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
+  if (on == fullScreen()) return;
+  if (w->ownFullScreen || (on && !desktopTakesFullScreen())) makeOwnFullScreen(on);
+  else if (SDL_SetWindowFullscreen(w->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
     w->settings.fullScreen = on;
   w->surface = nullptr;
 }

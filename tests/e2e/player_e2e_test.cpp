@@ -19,7 +19,7 @@ using e2e::Session;
 const std::string kStart = "wait 5\nkey space\nwaitfor Press [ F1 ]\nwait 30\n";
 const std::string kBowl = "key up\nwait 56\nkey up\nwait 20\n";
 
-enum Field { kScore1 = 8, kScore4 = 9, kEndScore = 15, kGrassSpeed = 25 };
+enum Field { kAutoSpeed = 1, kScore1 = 8, kScore4 = 9, kEndScore = 15, kGrassSpeed = 25 };
 
 float field(const std::vector<float>& rec, int pos) {
   return rec.size() >= static_cast<size_t>(pos) ? rec[pos - 1] : -999;
@@ -309,6 +309,31 @@ TEST(LearnScenes, AfterAResetTheLessonsKeepTheirOrder) {
                                  "kxloader @  80 tmp=no",
                                  "kxloader @  80 tmp=no",
                              }));
+}
+
+// "+" and "-" show the speed level and the three settings it gives, each
+// after its letter in the settings editor (C band, B window, A delay), on
+// the work page at row 9 from column 3, over nothing but the view.
+TEST(SpeedReadout, NamesEachSettingByItsEditorLetter) {
+  const struct {
+    float level;
+    const char* keys;
+    const char* readout;
+  } cases[] = {
+      {14, "key +\n", "[ 15 ] C19 B50 A0   "},
+      {2, "key -\n", "[ 1 ] C5 B8 A0      "},
+      {33, "key +\n", "[ 34 ] C19 B124 A25 "},
+      {1, "key -\nkey -\n", "[ 0 ] C2 B5 A0      "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.readout);
+    Session run("readout");
+    run.saveSettings(shippedWith({{kAutoSpeed, c.level}}));
+    ASSERT_EQ(run.play("kxbowls", kStart + c.keys + "wait 5\nsnap readout\n"), 0)
+        << run.stderrText();
+    const std::string row = run.snap("readout").row(9, 1);
+    EXPECT_EQ(row.substr(0, 22), "  " + std::string(c.readout)) << row;
+  }
 }
 
 // Pixels of bowl marks (the side colours) on the green part of the map.

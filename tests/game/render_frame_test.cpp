@@ -226,7 +226,7 @@ TEST_F(Frame, SpeedReadoutIsShownAfterASpeedKeyAndClearsTheStatusText) {
     int ch = kx::screenCharOnPage(1, 9, col);
     row += static_cast<char>(ch == 0 ? ' ' : ch);
   }
-  EXPECT_EQ(row, "[ 14 ] 19  47  0    ");
+  EXPECT_EQ(row, "[ 14 ] C19 B47 A0   ");
   g.speedReadoutAge = 8;
   kx::screen(1, 0);
   kx::cls();

@@ -11,10 +11,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 #include <algorithm>
 #if KX_HAVE_X11
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 #endif
 
@@ -380,25 +382,38 @@ TEST(ConsoleWindow, RealWindowIsSharpAndFourByThreeAtEverySize) {
 }
 
 #if KX_HAVE_X11
-// Key presses sent to the game's window as an X server delivers them.
-void typeIntoWindow(const std::string& display, const std::vector<std::pair<KeySym, unsigned>>& keys) {
-  Display* dpy = XOpenDisplay(display.c_str());
-  ASSERT_NE(dpy, nullptr);
+// The game's window below `under`, also inside a window manager's frame.
+Window gameWindowBelow(Display* dpy, Window under) {
+  Window root = 0, parent = 0, *kids = nullptr, found = 0;
+  unsigned n = 0;
+  if (!XQueryTree(dpy, under, &root, &parent, &kids, &n)) return 0;
+  for (unsigned i = 0; i < n && !found; ++i) {
+    char* name = nullptr;
+    if (XFetchName(dpy, kids[i], &name) && name) {
+      if (std::string(name) == "K-X Lawn Bowls") found = kids[i];
+      XFree(name);
+    }
+    if (!found) found = gameWindowBelow(dpy, kids[i]);
+  }
+  if (kids) XFree(kids);
+  return found;
+}
+
+Window gameWindow(Display* dpy) {
   Window win = 0;
   for (int tries = 0; tries < 500 && !win; ++tries) {
-    Window root = DefaultRootWindow(dpy), parent = 0, *kids = nullptr;
-    unsigned n = 0;
-    if (XQueryTree(dpy, root, &root, &parent, &kids, &n))
-      for (unsigned i = 0; i < n && !win; ++i) {
-        char* name = nullptr;
-        if (XFetchName(dpy, kids[i], &name) && name) {
-          if (std::string(name) == "K-X Lawn Bowls") win = kids[i];
-          XFree(name);
-        }
-      }
-    if (kids) XFree(kids);
+    win = gameWindowBelow(dpy, DefaultRootWindow(dpy));
     if (!win) usleep(10000);
   }
+  return win;
+}
+
+// Key presses sent to the game's window as an X server delivers them.
+void typeIntoWindow(const std::string& display,
+                    const std::vector<std::pair<KeySym, unsigned>>& keys) {
+  Display* dpy = XOpenDisplay(display.c_str());
+  ASSERT_NE(dpy, nullptr);
+  Window win = gameWindow(dpy);
   ASSERT_NE(win, 0u) << "no game window";
   usleep(300000);  // the program is past its start
   Time t = 1000;
@@ -466,6 +481,184 @@ TEST(ConsoleWindow, WindowKeysSwitchFullScreenAndScalingAndStayTheWindows) {
     EXPECT_EQ(trimRight(snapRow(fin, 0, 5)), "K 98") << fin;  // nothing came between
     std::string kept = kxtest::readFile(dir / "config/kx-bowls/window.conf");
     EXPECT_NE(kept.find(c.kept), std::string::npos) << kept;
+  }
+}
+
+// What the X server holds of the game's window: its place on the screen,
+// its size and its pixels (0xRRGGBB).
+struct XLook {
+  int x = 0, y = 0, w = 0, h = 0;
+  std::vector<uint32_t> px;
+  uint32_t at(int px_, int py) const { return px[size_t(py) * size_t(w) + size_t(px_)]; }
+};
+
+XLook lookAtWindow(const std::string& display, bool pixels) {
+  XLook l;
+  Display* dpy = XOpenDisplay(display.c_str());
+  if (!dpy) return l;
+  Window win = gameWindow(dpy), child = 0;
+  XWindowAttributes a;
+  if (win && XGetWindowAttributes(dpy, win, &a)) {
+    XTranslateCoordinates(dpy, win, DefaultRootWindow(dpy), 0, 0, &l.x, &l.y, &child);
+    l.w = a.width;
+    l.h = a.height;
+    XImage* image =
+        pixels ? XGetImage(dpy, win, 0, 0, unsigned(l.w), unsigned(l.h), AllPlanes, ZPixmap)
+               : nullptr;
+    if (image) {
+      l.px.resize(size_t(l.w) * size_t(l.h));
+      for (int y = 0; y < l.h; ++y)
+        for (int x = 0; x < l.w; ++x)
+          l.px[size_t(y) * size_t(l.w) + size_t(x)] = uint32_t(XGetPixel(image, x, y)) & 0xFFFFFFu;
+      XDestroyImage(image);
+    }
+  }
+  XCloseDisplay(dpy);
+  return l;
+}
+
+// The window once it is w x h, waited for a few seconds; its pixels after
+// the program has had frames enough to draw it.
+XLook windowOfSize(const std::string& display, int w, int h) {
+  XLook l;
+  for (int tries = 0; tries < 300; ++tries) {
+    l = lookAtWindow(display, false);
+    if (l.w == w && l.h == h) break;
+    usleep(10000);
+  }
+  if (l.w != w || l.h != h) return l;
+  usleep(400000);
+  return lookAtWindow(display, true);
+}
+
+// A window manager on the test's X server, when one is installed: openbox,
+// which takes full screen as EWMH asks and puts a window back where it was.
+struct WindowManager {
+  pid_t pid = -1;
+  explicit WindowManager(const std::string& display) {
+    const char* exe = "/usr/bin/openbox";
+    if (access(exe, X_OK) != 0) return;
+    pid = fork();
+    if (pid == 0) {
+      int null = open("/dev/null", O_RDWR);
+      dup2(null, 1);
+      dup2(null, 2);
+      setenv("DISPLAY", display.c_str(), 1);
+      execl(exe, "openbox", "--sm-disable", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // Running once it names its check window on the root window.
+    Display* dpy = XOpenDisplay(display.c_str());
+    for (int tries = 0; dpy && tries < 500; ++tries) {
+      Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False), type = None;
+      int format = 0;
+      unsigned long n = 0, after = 0;
+      unsigned char* data = nullptr;
+      XGetWindowProperty(dpy, DefaultRootWindow(dpy), check, 0, 1, False, AnyPropertyType, &type,
+                         &format, &n, &after, &data);
+      if (data) XFree(data);
+      if (n == 1) break;
+      usleep(10000);
+    }
+    if (dpy) XCloseDisplay(dpy);
+  }
+  ~WindowManager() {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+  }
+  bool running() const { return pid > 0; }
+};
+
+// F11 makes the window cover the display and the picture fill it, 4:3 and
+// centred, with or without a window manager (none takes the request on a
+// bare X server: there the window does it itself); F11 again brings back
+// the windowed size at its old place. The windowed size is what is kept,
+// also when the run ends in full screen.
+TEST(ConsoleWindow, FullScreenCoversTheDisplayWithOrWithoutAWindowManager) {
+  for (bool manager : {false, true}) {
+    SCOPED_TRACE(manager ? "under a window manager" : "on a bare X server");
+    Xvfb x("1280x1024x24");
+    if (x.display.empty()) GTEST_SKIP() << "Xvfb is not installed or did not start";
+    std::unique_ptr<WindowManager> wm;
+    if (manager) {
+      wm = std::make_unique<WindowManager>(x.display);
+      if (!wm->running()) GTEST_SKIP() << "no window manager is installed (openbox)";
+    }
+    // Each case: the window.conf it starts from, the F11 presses, and
+    // whether the run ends in full screen.
+    const struct {
+      const char* conf;
+      int presses;
+      bool endsFull;
+    } cases[] = {
+        {"width=960\nheight=720\n", 2, false},
+        {"width=960\nheight=720\n", 1, true},
+        {"width=960\nheight=720\nfullscreen=1\n", 1, false},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.conf) + std::to_string(c.presses) + " presses");
+      TempDir dir;
+      auto env = windowed(dir);
+      env["SDL_VIDEODRIVER"] = "";
+      env["DISPLAY"] = x.display;
+      env["KX_CLOCK"] = "real";
+      mkdir((dir / "config").c_str(), 0700);
+      mkdir((dir / "config/kx-bowls").c_str(), 0700);
+      kxtest::writeFile(dir / "config/kx-bowls/window.conf", c.conf);
+      kxtest::writeFile(dir / "keys.txt", "snap page\nwait 100000\n");
+      env["KX_KEYS"] = dir / "keys.txt";
+      kxtest::Command command;
+      command.exe = kProbe;
+      command.args = {"pattern"};
+      command.dir = dir.path;
+      command.env = env;
+      command.timeLimitSeconds = 60;
+      kxtest::Running run(command);
+      ASSERT_TRUE(run.waitForFile("snaps/page.0.png", 20));
+      kxtest::Png page;
+      ASSERT_TRUE(kxtest::readPng(dir / "snaps/page.0.png", page));
+      uint32_t rgb[16];
+      for (int i = 0; i < 16; ++i) rgb[i] = page.palette.at(size_t(i));
+      // The window at the size full screen or windowed gives, showing the
+      // whole page; false when it never came to that size.
+      XLook windowedLook;
+      auto expectWindow = [&](bool full) {
+        const XLook l = windowOfSize(x.display, full ? 1280 : 960, full ? 1024 : 720);
+        EXPECT_EQ(l.w, full ? 1280 : 960) << (full ? "full screen" : "windowed");
+        EXPECT_EQ(l.h, full ? 1024 : 720) << (full ? "full screen" : "windowed");
+        if (l.px.size() != size_t(l.w) * size_t(l.h) || l.px.empty()) return;
+        if (full) {
+          EXPECT_EQ(l.x, 0);
+          EXPECT_EQ(l.y, 0);
+        } else if (windowedLook.w != 0) {
+          EXPECT_EQ(l.x, windowedLook.x) << "back in its old place";
+          EXPECT_EQ(l.y, windowedLook.y) << "back in its old place";
+        } else {
+          windowedLook = l;
+        }
+        kxtest::PictureCheck check = kxtest::checkPicture(
+            [&](int px, int py) { return l.at(px, py); }, l.w, l.h,
+            [&](int px, int py) { return int(page.data[size_t(py) * 640 + size_t(px)]); }, rgb,
+            false);
+        EXPECT_TRUE(check.ok()) << l.w << "x" << l.h << ": " << check.first;
+      };
+      bool full = std::string(c.conf).find("fullscreen=1") != std::string::npos;
+      expectWindow(full);
+      for (int i = 0; i < c.presses; ++i) {
+        typeIntoWindow(x.display, {{XK_F11, 0}});
+        full = !full;
+        expectWindow(full);
+      }
+      kill(run.pid(), SIGTERM);
+      kxtest::Outcome o = run.finish(30);
+      EXPECT_EQ(o.status(), 0) << kxtest::describe(o);
+      std::string kept = kxtest::readFile(dir / "config/kx-bowls/window.conf");
+      EXPECT_NE(
+          kept.find(std::string("width=960\nheight=720\nfullscreen=") + (c.endsFull ? "1" : "0")),
+          std::string::npos)
+          << kept;
+    }
   }
 }
 #endif
