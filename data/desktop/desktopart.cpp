@@ -4,8 +4,8 @@
 // install ships: the menu icon (at 48, 128 and 256 pixels, and at 192 and
 // 512 for the browser edition's web app manifest), and the screenshot of the
 // AppStream data from a demo game. The icon at 128 pixels and more is the
-// first screen (the
-// club house over the green) with a bowl and the jack in front; at 48 a
+// first screen (the club house over the green) with a bowl and the jack in
+// front; at 48 a
 // club house is only a smudge, so there it is the bowl and the jack alone,
 // large on the green. Both are drawn as the game draws them, in the
 // colours of its palette: a black bowl with the rings of its face and a
