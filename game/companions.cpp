@@ -187,6 +187,7 @@ void loadScene() {
     kx::screen(0, idx(g.afterLoadPage));
     applySeasonPalette();
     showScoreLine();
+    keepSessionAsItGoes();
     break;
   }
   kx::fillBox(0, 0, 473, 13, 0);
@@ -194,6 +195,16 @@ void loadScene() {
   kx::putBlock(483, 0, g.planHeader);
   kx::screen(0, idx(g.afterLoadPage));
   keepLesson();
+}
+
+// Where the game can be gone without its exit (a browser tab), the session
+// as the exit would pack it is handed to the host after each change worth
+// keeping (a scene, a season, an end's score): the page keeps the hand-off
+// it saw, and the next start packs it as a left-over one. The file itself
+// goes again at once, so the folder is as it is on Linux.
+void keepSessionAsItGoes() {
+  if (!kx::sessionMayEndUnseen()) return;
+  if (writeHandOff()) kx::deleteFile(kHandOffFile);
 }
 
 void runMenu() {

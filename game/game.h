@@ -49,6 +49,8 @@ void beginPlay();            // from now on a failing companion saves the sessio
 // whatever a child left there (its own message names the file it missed);
 // then time to read it: ten seconds, or until a key or a close.
 void showFailure(const std::string& text);
+// The session handed to a host that may end without the game's exit.
+void keepSessionAsItGoes();
 
 // ------------------------------------------------ pause.cpp
 bool pauseKey(const std::string& key);  // the pass key that pauses

@@ -288,6 +288,7 @@ void keyCommands() {
         g.set.scenery_mode = 1;
         applySeasonPalette();
       }
+      keepSessionAsItGoes();
     }
     setColouredBowlsFromSeason();
   }

@@ -126,6 +126,7 @@ void closeEnd() {
       noteFormatEnd();
       noteEndOnCard();
       kx::replayNote("end " + kx::writeForm(g.gameTotal[1]) + " " + kx::writeForm(g.gameTotal[4]));
+      keepSessionAsItGoes();
     }
   }
 }

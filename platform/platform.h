@@ -46,6 +46,10 @@ bool isTopLevel();
 // "Error" N " at pgm-ctr:" WHERE, shown on the screen and on stderr, then a
 // non-zero exit.
 [[noreturn]] void runtimeError(int number, const std::string& where);
+// True where this program can be gone at any moment without its own exit
+// running (a browser tab closed or reloaded): it then keeps, as it goes,
+// what its exit would save. False on Linux, where a close runs the exit.
+bool sessionMayEndUnseen();
 // A failure the player must see: `text` on a line of its own of the visible
 // page, white on black whatever page and palette the program was drawing
 // with. runtimeError() shows its message so.

@@ -394,6 +394,8 @@ bool lockGameFolder(std::string& why) {
   return true;
 }
 
+bool sessionMayEndUnseen() { return false; }  // a close or a signal runs the exit
+
 namespace rt {
 
 void folderChanged() {}  // the rename and the folder's fsync have put it on the disk

@@ -103,6 +103,9 @@ bool recordsReplays() { return false; }
 // The page runs one program at a time in its folder: nobody else to keep out.
 bool lockGameFolder(std::string&) { return true; }
 
+// A tab can be closed, reloaded or left by a link while a program waits.
+bool sessionMayEndUnseen() { return true; }
+
 namespace rt {
 
 void folderChanged() { kxweb_folder_changed(); }

@@ -30,7 +30,8 @@ const scripts = {
   edited: `${edit}snap edited\nwait 100000\n`,
   // The same, left through the game's own exit.
   exited: `${edit}key esc\nwait 30\nkey space\nwait 100\n`,
-  settings: `${start}key f2\nwaitfor GAME-SETTINGS\nsnap settings\nkey esc\nwait 20\n`,
+  // The scene the game starts on, then the settings the editor shows.
+  settings: `${start}snap scene\nkey f2\nwaitfor GAME-SETTINGS\nsnap settings\nkey esc\nwait 20\n`,
   // Two marks three seconds of frames apart.
   paced: `${start}snap before\nwait 210\nsnap after\nwait 100000\n`,
 };
@@ -71,15 +72,27 @@ const snapshots = (page) => page.evaluate(() => window.kxAutomation.snapshots())
 const snapped = (page, name, timeout = 60000) =>
   page.waitForFunction((n) => window.kxAutomation && window.kxAutomation.snapshots()[n], name, { timeout });
 
-// The settings the editor shows at a new start in this profile.
+// What a settings run showed: the editor's text, and the scene it started
+// on (a checksum of its picture).
+function shownOf(page) {
+  return page.evaluate(() => {
+    const snaps = window.kxAutomation.snapshots();
+    if (!snaps.settings || !snaps.scene) return null;
+    let sum = 0;
+    for (const v of snaps.scene.page0) sum = (sum * 31 + v) >>> 0;
+    return `${snaps.settings.txt}\nscene ${sum}`;
+  });
+}
+
+// The settings the editor shows at a new start in this profile, and the scene.
 async function settingsShown(context, query = '') {
   const page = await context.newPage();
   await page.goto(server.url + virtual('settings', query));
   assert.equal(await done(page), 0, `the settings run did not end well: ${await page.textContent('#status')}`);
-  const shown = (await snapshots(page)).settings;
+  const shown = await shownOf(page);
   assert.ok(shown, 'the settings editor never showed');
   await page.close();
-  return shown.txt;
+  return shown;
 }
 
 // The game's settings edited on the real clock, the game left running.
@@ -92,7 +105,7 @@ async function editedPage(context) {
 
 try {
   const reference = {};
-  await check('the edited settings, after the game\'s exit, differ from the shipped ones', async (context) => {
+  await check('the edited settings and scene, after the game\'s exit, differ from the shipped ones', async (context) => {
     reference.shipped = await settingsShown(context, 'fresh=1&');
     const page = await context.newPage();
     await page.goto(server.url + virtual('exited', 'fresh=1&'));
@@ -111,7 +124,7 @@ try {
       await page.evaluate((url) => history.replaceState(null, '', url), server.url + virtual('settings'));
       await page.reload();
       assert.equal(await done(page), 0);
-      return (await snapshots(page)).settings.txt;
+      return shownOf(page);
     }],
     ['the page\'s edition link', async (page) => {
       await page.click('#edition');
@@ -137,7 +150,7 @@ try {
       const page = await editedPage(context);
       const shownThere = await leave(page, context);
       const shown = shownThere || await settingsShown(context);
-      assert.equal(shown, reference.exited, 'the next start shows other settings than the game\'s exit kept');
+      assert.equal(shown, reference.exited, 'the next start shows other settings or another scene than the game\'s exit kept');
     });
   }
 
