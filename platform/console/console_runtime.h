@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,6 +88,13 @@ struct ScriptCommand {
   std::vector<std::string> keys;   // inkey() strings of key/type, in order
   std::string text;                // waitfor text, snap name
 };
+// The script's names of the keys keys.h names ("esc", "f1", ...), which a
+// replay file uses too.
+struct NamedKey {
+  const char* name;
+  std::string_view bytes;
+};
+std::span<const NamedKey> namedKeys();
 // Parses one script line; on failure returns false with the reason.
 bool parseScriptLine(std::string_view line, ScriptCommand& out, std::string& why);
 // Parses a whole script; "" or the message naming the first bad line.
@@ -198,6 +206,8 @@ std::string hzText(float hz);
 
 // Splits "KXHELP.EXE / 592031" into the program word and its tail.
 void splitCommandLine(std::string_view line, std::string& program, std::string& tail);
+// The folder of this program's own file (Linux: /proc/self/exe).
+std::string programFolder();
 // The file in `folder` naming `program` (".exe" optional, any case); "" if none.
 std::string findProgram(const std::string& folder, const std::string& program);
 

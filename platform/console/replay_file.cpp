@@ -30,20 +30,6 @@ constexpr size_t kMaxEvents = 1000000;
 constexpr size_t kMaxFileBytes = size_t(1) << 20;
 constexpr size_t kMaxNotes = 10000;
 
-struct NamedBytes {
-  const char* name;
-  std::string_view bytes;
-};
-const NamedBytes kKeyNames[] = {
-    {"esc", key::Esc},     {"enter", key::Enter},   {"tab", key::Tab},   {"backspace", key::Backspace},
-    {"space", key::Space}, {"up", key::Up},         {"down", key::Down}, {"left", key::Left},
-    {"right", key::Right}, {"home", key::Home},     {"end", key::End},   {"pgup", key::PgUp},
-    {"pgdn", key::PgDn},   {"ins", key::Ins},       {"del", key::Del},   {"f1", key::F1},
-    {"f2", key::F2},       {"f3", key::F3},         {"f4", key::F4},     {"f5", key::F5},
-    {"f6", key::F6},       {"f7", key::F7},         {"f8", key::F8},     {"f9", key::F9},
-    {"f10", key::F10},     {"f11", key::F11},       {"f12", key::F12},
-};
-
 std::vector<std::string_view> fields(std::string_view s) {
   std::vector<std::string_view> out;
   size_t i = 0;
@@ -148,7 +134,7 @@ bool keyEvent(std::string_view kind, const std::vector<std::string_view>& f, Rep
   e.kind = ReplayKind::Key;
   e.value = f.size() == 5 ? 1 : 0;
   if (kind == "key") {
-    for (const NamedBytes& k : kKeyNames)
+    for (const NamedKey& k : namedKeys())
       if (f[3] == k.name) {
         e.len = uint8_t(k.bytes.size());
         e.b0 = uint8_t(k.bytes[0]);
@@ -404,7 +390,7 @@ bool parseReplay(std::string_view text, ReplayFile& out, std::string& why) {
 std::string replayKeyText(const ReplayEvent& e) {
   std::string_view bytes(reinterpret_cast<const char*>(&e.b0), e.len == 2 ? 2 : 1);
   std::string out;
-  for (const NamedBytes& k : kKeyNames)
+  for (const NamedKey& k : namedKeys())
     if (bytes == k.bytes) out = std::string("key ") + k.name;
   if (out.empty()) {
     if (e.len == 1 && e.b0 > ' ' && e.b0 < 127) out = std::string("key ") + char(e.b0);

@@ -24,10 +24,6 @@ namespace {
 
 std::vector<ScriptCommand> commands;
 
-struct NamedKey {
-  const char* name;
-  std::string_view bytes;
-};
 const NamedKey kNamedKeys[] = {
     {"esc", key::Esc},   {"enter", key::Enter}, {"tab", key::Tab},   {"backspace", key::Backspace},
     {"space", key::Space}, {"up", key::Up},       {"down", key::Down}, {"left", key::Left},
@@ -133,6 +129,8 @@ bool holdStep(ConsoleState& s, const ScriptCommand& c) {
 }
 
 }  // namespace
+
+std::span<const NamedKey> namedKeys() { return kNamedKeys; }
 
 bool parseScriptLine(std::string_view line, ScriptCommand& out, std::string& why) {
   out = ScriptCommand{};

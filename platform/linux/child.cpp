@@ -55,15 +55,6 @@ std::string lower(std::string s) {
   return s;
 }
 
-std::string exeFolder() {
-  char buf[4096];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return ".";
-  std::string path(buf, size_t(n));
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-}
-
 std::vector<std::string> childEnvironment(bool frameSocket) {
   std::vector<std::string> env;
   for (char** e = environ; e && *e; ++e)
@@ -357,6 +348,15 @@ int waitChild(pid_t pid, int closesBefore, bool askedAtStart, int frameFd) {
 
 namespace rt {
 
+std::string programFolder() {
+  char buf[4096];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return ".";
+  std::string path(buf, size_t(n));
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+}
+
 std::string findProgram(const std::string& folder, const std::string& program) {
   if (program.empty() || program.find('/') != std::string::npos || program == "." || program == "..")
     return {};
@@ -406,7 +406,7 @@ int runProgram(const std::string& commandLine, bool atExit) {
   becomeSubreaper();
   std::string program, tail;
   rt::splitCommandLine(commandLine, program, tail);
-  std::string folder = exeFolder();
+  std::string folder = rt::programFolder();
   std::string file = rt::findProgram(folder, program);
   if (file.empty()) runtimeError(53, program);
   std::string path = folder + "/" + file;

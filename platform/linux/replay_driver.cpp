@@ -48,15 +48,6 @@ std::string shown(std::string_view s) {
   return out;
 }
 
-std::string ownFolder() {
-  char buf[4096];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return ".";
-  std::string path(buf, size_t(n));
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-}
-
 // The replay's text; a folder, a device or a file larger than any replay
 // is refused.
 bool readReplay(const std::string& path, std::string& text, std::string& why) {
@@ -236,7 +227,7 @@ bool recordsReplays() { return true; }
   if (!r.unreadable.empty())
     fail(shown(path) + ": the player's " + shown(r.unreadable.front()) +
          " could not be read when it was recorded: its game cannot be replayed exactly");
-  const std::string folder = ownFolder();
+  const std::string folder = rt::programFolder();
   const std::string exe = rt::findProgram(folder, r.edition);
   if (exe.empty()) fail(shown(path) + ": a game of " + r.edition + ", which is not here");
 
