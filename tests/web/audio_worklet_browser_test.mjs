@@ -6,21 +6,18 @@
 // the page it assembled.
 //   node tests/web/audio_worklet_browser_test.mjs BUILD/web
 // Chromium is KX_CHROMIUM or `chromium` on PATH.
-import { mkdtempSync, copyFileSync, mkdirSync, writeFileSync, rmSync, existsSync } from 'node:fs';
+import { mkdtempSync, copyFileSync, mkdirSync, writeFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { createRequire } from 'node:module';
 import { fileURLToPath } from 'node:url';
 import { serveFolder } from './static_server.mjs';
 import { CHROMIUM_ARGS, chromiumPath, launchChromium } from '../../tools/web/pageserver.mjs';
+import { pageFolder } from './harness.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const top = path.resolve(here, '../..');
-const page = process.argv[2];
-if (!page || !existsSync(path.join(page, 'kx-facts.js'))) {
-  console.error(`audio_worklet: no page in ${page} (tools/web/build.sh makes it)`);
-  process.exit(2);
-}
+const page = pageFolder(process.argv, 'audio_worklet', 'kx-facts.js');
 const kFlags = ["--headless", ...CHROMIUM_ARGS];
 
 const findChromium = chromiumPath;

@@ -8,20 +8,12 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import { createRequire } from 'node:module';
 import path from 'node:path';
-import { CHROMIUM_ARGS, chromiumPath, launchChromium, servePage } from '../../tools/web/pageserver.mjs';
+import { servePage } from '../../tools/web/pageserver.mjs';
+import { chromiumOrExit, done, makeChecks, pageFolder, running } from './harness.mjs';
 
-const folder = process.argv[2];
-if (!folder || !fs.existsSync(path.join(folder, 'index.html'))) {
-  console.error(`page_access: no page in ${folder} (tools/web/build.sh makes it)`);
-  process.exit(2);
-}
-const exe = chromiumPath();
-if (!exe) {
-  console.error('page_access: no chromium on PATH (or KX_CHROMIUM)');
-  process.exit(2);
-}
+const folder = pageFolder(process.argv, 'page_access');
+const chromium = chromiumOrExit('page_access');
 const require = createRequire(import.meta.url);
-const { chromium } = require('playwright-core');
 const axeSource = require.resolve('axe-core/axe.min.js');
 
 const start = 'wait 5\nkey space\nwaitfor Press [ F1 ]\n';
@@ -36,24 +28,8 @@ for (const [name, text] of Object.entries(scripts)) fs.writeFileSync(path.join(d
 const scripted = (name, clock = '') => `index.html?fresh=1&${clock}seed=1&keys=${path.basename(dir)}/${name}.keys`;
 
 const server = await servePage(folder);
-const browser = await launchChromium(chromium, exe, CHROMIUM_ARGS);
-let failed = 0;
-async function check(name, fn) {
-  const context = await browser.newContext();
-  const page = await context.newPage();
-  try {
-    await fn(page);
-    console.log(`ok   ${name}`);
-  } catch (e) {
-    failed += 1;
-    console.log(`FAIL ${name}: ${e.message}`);
-  } finally {
-    await context.close();
-  }
-}
-const done = (page) => page.evaluate(() => Promise.race([window.kxAutomation.done,
-  new Promise((resolve) => setTimeout(() => resolve('timeout'), 60000))]));
-const running = (page) => page.waitForFunction(() => window.kxHost && window.kxHost.stack.length > 0);
+const browser = await chromium.launch();
+const { check, failures } = makeChecks(browser);
 const focused = (page) => page.evaluate(() => {
   const a = document.activeElement;
   return a ? a.id || a.textContent.trim() || a.tagName : null;
@@ -199,4 +175,4 @@ try {
   server.close();
   fs.rmSync(dir, { recursive: true, force: true });
 }
-process.exit(failed ? 1 : 0);
+process.exit(failures() ? 1 : 0);

@@ -4,21 +4,12 @@
 //   node tests/web/page_faults_test.mjs BUILD/web
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import { createRequire } from 'node:module';
 import path from 'node:path';
-import { CHROMIUM_ARGS, chromiumPath, launchChromium, servePage } from '../../tools/web/pageserver.mjs';
+import { servePage } from '../../tools/web/pageserver.mjs';
+import { chromiumOrExit, done, makeChecks, pageFolder, running } from './harness.mjs';
 
-const folder = process.argv[2];
-if (!folder || !fs.existsSync(path.join(folder, 'index.html'))) {
-  console.error(`page_faults: no page in ${folder} (tools/web/build.sh makes it)`);
-  process.exit(2);
-}
-const exe = chromiumPath();
-if (!exe) {
-  console.error('page_faults: no chromium on PATH (or KX_CHROMIUM)');
-  process.exit(2);
-}
-const { chromium } = createRequire(import.meta.url)('playwright-core');
+const folder = pageFolder(process.argv, 'page_faults');
+const chromium = chromiumOrExit('page_faults');
 
 const start = 'wait 5\nkey space\nwaitfor Press [ F1 ]\n';
 const scripts = {
@@ -32,22 +23,8 @@ for (const [name, text] of Object.entries(scripts)) fs.writeFileSync(path.join(d
 const keys = (name) => `keys=${path.basename(dir)}/${name}.keys`;
 
 const server = await servePage(folder);
-const browser = await launchChromium(chromium, exe, CHROMIUM_ARGS);
-let failed = 0;
-async function check(name, fn) {
-  const page = await browser.newPage();
-  try {
-    await fn(page);
-    console.log(`ok   ${name}`);
-  } catch (e) {
-    failed += 1;
-    console.log(`FAIL ${name}: ${e.message}`);
-  } finally {
-    await page.close();
-  }
-}
-const done = (page) => page.evaluate(() => Promise.race([window.kxAutomation.done,
-  new Promise((resolve) => setTimeout(() => resolve('timeout'), 60000))]));
+const browser = await chromium.launch();
+const { check, failures } = makeChecks(browser);
 
 try {
   await check('a save the browser refuses to keep ends the run with 1 and says so', async (page) => {
@@ -98,7 +75,7 @@ try {
     // 140 frames after the first screen hold two seconds at 70 a second,
     // whatever the keyboard does.
     await page.goto(`${server.url}index.html?fresh=1&video=none&${keys('idle')}`);
-    await page.waitForFunction(() => window.kxHost && window.kxHost.stack.length > 0);
+    await running(page);
     const t0 = Date.now();
     await page.keyboard.press('x');
     assert.equal(await done(page), 0);
@@ -110,4 +87,4 @@ try {
   server.close();
   fs.rmSync(dir, { recursive: true, force: true });
 }
-process.exit(failed ? 1 : 0);
+process.exit(failures() ? 1 : 0);

@@ -10,21 +10,12 @@ import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
 import { crc32, MAX_FILE, playersFile, readPlayersZip, unpackFiles, validName, worldFileProblem, zipFiles }
   from '../../platform/web/page/kxfiles.js';
+import { makeChecks } from './harness.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const pack = path.join(here, '../../tools/web/pack.py');
 const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'kx-page-files-'));
-let failed = 0;
-
-async function check(name, fn) {
-  try {
-    await fn();
-    console.log(`ok   ${name}`);
-  } catch (e) {
-    failed += 1;
-    console.log(`FAIL ${name}: ${e.message}`);
-  }
-}
+const { check, failures } = makeChecks();
 
 check('pack.py packs a dist folder that the page unpacks as it was', () => {
   const dist = path.join(tmp, 'dist');
@@ -261,4 +252,4 @@ await check('a world file is taken as kxmenu reads one, anything else refused wi
 });
 
 fs.rmSync(tmp, { recursive: true, force: true });
-process.exit(failed ? 1 : 0);
+process.exit(failures() ? 1 : 0);

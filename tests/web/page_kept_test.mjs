@@ -6,22 +6,13 @@
 //   node tests/web/page_kept_test.mjs BUILD/web
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import { createRequire } from 'node:module';
 import path from 'node:path';
-import { CHROMIUM_ARGS, chromiumPath, launchChromium, servePage } from '../../tools/web/pageserver.mjs';
+import { servePage } from '../../tools/web/pageserver.mjs';
+import { chromiumOrExit, done, makeChecks, pageFolder, running, snapshots } from './harness.mjs';
 import { playersFile, unpackFiles } from '../../platform/web/page/kxfiles.js';
 
-const folder = process.argv[2];
-if (!folder || !fs.existsSync(path.join(folder, 'index.html'))) {
-  console.error(`page_kept: no page in ${folder} (tools/web/build.sh makes it)`);
-  process.exit(2);
-}
-const exe = chromiumPath();
-if (!exe) {
-  console.error('page_kept: no chromium on PATH (or KX_CHROMIUM)');
-  process.exit(2);
-}
-const { chromium } = createRequire(import.meta.url)('playwright-core');
+const folder = pageFolder(process.argv, 'page_kept');
+const chromium = chromiumOrExit('page_kept');
 const shipped = new Map(unpackFiles(new Uint8Array(fs.readFileSync(path.join(folder, 'shipped.bin')))));
 
 const start = 'wait 5\nkey space\nwaitfor Press [ F1 ]\n';
@@ -38,34 +29,20 @@ for (const [name, text] of Object.entries(scripts)) fs.writeFileSync(path.join(d
 const scripted = (name, query = '') => `index.html?video=none&clock=virtual&seed=1&${query}keys=${path.basename(dir)}/${name}.keys`;
 
 const server = await servePage(folder);
-const browser = await launchChromium(chromium, exe, CHROMIUM_ARGS);
-let failed = 0;
+const browser = await chromium.launch();
+// A download is caught where the page starts it: its name and bytes.
+function catchDownloads() {
+  window.caughtDownloads = [];
+  const click = HTMLAnchorElement.prototype.click;
+  HTMLAnchorElement.prototype.click = function () {
+    if (!this.download) return click.call(this);
+    window.caughtDownloads.push(fetch(this.href).then((r) => r.arrayBuffer())
+      .then((b) => ({ name: this.download, bytes: Array.from(new Uint8Array(b)) })));
+  };
+}
 // Each check has a browser profile of its own (its tabs share the kept
 // files and the one-game lock, as a player's tabs do).
-async function check(name, fn) {
-  const context = await browser.newContext();
-  // A download is caught where the page starts it: its name and bytes.
-  await context.addInitScript(() => {
-    window.caughtDownloads = [];
-    const click = HTMLAnchorElement.prototype.click;
-    HTMLAnchorElement.prototype.click = function () {
-      if (!this.download) return click.call(this);
-      window.caughtDownloads.push(fetch(this.href).then((r) => r.arrayBuffer())
-        .then((b) => ({ name: this.download, bytes: Array.from(new Uint8Array(b)) })));
-    };
-  });
-  try {
-    await fn(context);
-    console.log(`ok   ${name}`);
-  } catch (e) {
-    failed += 1;
-    console.log(`FAIL ${name}: ${e.message}`);
-  } finally {
-    await context.close();
-  }
-}
-const done = (page) => page.evaluate(() => Promise.race([window.kxAutomation.done,
-  new Promise((resolve) => setTimeout(() => resolve('timeout'), 60000))]));
+const { check, failures } = makeChecks(browser, { initScript: catchDownloads, perPage: false });
 const statusOf = (page) => page.textContent('#status');
 // The status line once it has changed from what it said before.
 async function newStatus(page, before) {
@@ -179,14 +156,14 @@ try {
     const page = await context.newPage();
     await page.goto(server.url + scripted('settings', 'fresh=1&'));
     assert.equal(await done(page), 0);
-    reference.shippedSettings = (await page.evaluate(() => window.kxAutomation.snapshots())).settings.txt;
+    reference.shippedSettings = (await snapshots(page)).settings.txt;
     await page.goto(server.url + scripted('save', 'fresh=1&'));
     assert.equal(await done(page), 0);
     reference.menu = (await kept(page))['KXMENU.CFG'];
     assert.ok(Array.isArray(reference.menu), 'the save kept no KXMENU.CFG');
     await page.goto(server.url + scripted('settings'));
     assert.equal(await done(page), 0);
-    reference.savedSettings = (await page.evaluate(() => window.kxAutomation.snapshots())).settings.txt;
+    reference.savedSettings = (await snapshots(page)).settings.txt;
     assert.notEqual(reference.savedSettings, reference.shippedSettings);
   });
 
@@ -209,7 +186,7 @@ try {
       await putKept(page, { [menuName]: reference.menu, ...entries });
       await page.goto(server.url + scripted('settings'));
       assert.equal(await done(page), 0, `the run did not end well; the page says: ${await statusOf(page)}`);
-      const snaps = await page.evaluate(() => window.kxAutomation.snapshots());
+      const snaps = await snapshots(page);
       assert.ok(snaps.settings, 'the settings editor never showed');
       assert.equal(snaps.settings.txt, reference.savedSettings, 'the player\'s settings are not the ones shown');
       const files = await page.evaluate(() => Object.fromEntries(Object.entries(window.kxAutomation.files())
@@ -265,7 +242,7 @@ try {
     // The player's game, going after its first key: its start has kept the
     // session's hand-off file besides.
     await a.goto(`${server.url}index.html?video=none`);
-    await a.waitForFunction(() => window.kxHost && window.kxHost.stack.length > 0, null, { timeout: 20000 });
+    await running(a, { timeout: 20000 });
     await a.keyboard.press('Space');
     const started = await keptOnceWith(a, 'KXMENU.TMP');
     assert.deepEqual(Object.keys(started).sort(), [...Object.keys(record), 'KXMENU.TMP'].sort());
@@ -298,7 +275,7 @@ try {
   await check('a second tab says plainly when nothing is kept', async (context) => {
     const a = await context.newPage();
     await a.goto(`${server.url}index.html?video=none&fresh=1`);
-    await a.waitForFunction(() => window.kxHost && window.kxHost.stack.length > 0, null, { timeout: 20000 });
+    await running(a, { timeout: 20000 });
     const b = await context.newPage();
     await b.goto(`${server.url}index.html?video=none`);
     assert.equal(await done(b), 1);
@@ -328,7 +305,7 @@ try {
       assert.deepEqual((await download(other)).zip.files, saved.record);
       await other.goto(server.url + scripted('settings'));
       assert.equal(await done(other), 0);
-      assert.equal((await other.evaluate(() => window.kxAutomation.snapshots())).settings.txt, reference.savedSettings);
+      assert.equal((await snapshots(other)).settings.txt, reference.savedSettings);
     });
   });
 
@@ -355,9 +332,9 @@ try {
     }
     // The player's game, running: it imports world files only, and restores nothing.
     await page.goto(`${server.url}index.html?video=none`);
-    await page.waitForFunction(() => window.kxHost && window.kxHost.stack.length > 0, null, { timeout: 20000 });
+    await running(page, { timeout: 20000 });
     await page.keyboard.press('Space');
-    const running = await keptOnceWith(page, 'KXMENU.TMP');
+    const keptWhileRunning = await keptOnceWith(page, 'KXMENU.TMP');
     const eight = ascii('"WORLD"\r\n' + '1,"A","B",5\r\n'.repeat(8));
     const whileRunning = [
       ['#import', 'a zip', saved.zip, /^Import refused: f\.zip is no world file: it is a zip, not a world file \(Restore my files takes a zip\)\.$/],
@@ -366,7 +343,7 @@ try {
     ];
     for (const [control, what, bytes, reason] of whileRunning) {
       assert.match(await choose(page, control, 'f.zip', bytes), reason, what);
-      assert.deepEqual(await kept(page), running, `${what} changed what is kept`);
+      assert.deepEqual(await kept(page), keptWhileRunning, `${what} changed what is kept`);
     }
   });
 } finally {
@@ -374,4 +351,4 @@ try {
   server.close();
   fs.rmSync(dir, { recursive: true, force: true });
 }
-process.exit(failed ? 1 : 0);
+process.exit(failures() ? 1 : 0);

@@ -8,21 +8,12 @@
 //   node tests/web/page_keys_test.mjs BUILD/web
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import { createRequire } from 'node:module';
 import path from 'node:path';
-import { CHROMIUM_ARGS, chromiumPath, launchChromium, servePage } from '../../tools/web/pageserver.mjs';
+import { servePage } from '../../tools/web/pageserver.mjs';
+import { chromiumOrExit, pageFolder, takeKeys } from './harness.mjs';
 
-const folder = process.argv[2];
-if (!folder || !fs.existsSync(path.join(folder, 'kxhost.js'))) {
-  console.error(`page_keys: no page in ${folder} (tools/web/build.sh makes it)`);
-  process.exit(2);
-}
-const exe = chromiumPath();
-if (!exe) {
-  console.error('page_keys: no chromium on PATH (or KX_CHROMIUM)');
-  process.exit(2);
-}
-const { chromium } = createRequire(import.meta.url)('playwright-core');
+const folder = pageFolder(process.argv, 'page_keys', 'kxhost.js');
+const chromium = chromiumOrExit('page_keys');
 
 // The page's host with its own key wiring and no program: take() drains
 // what it holds for the console, exactly as the console's pump does.
@@ -31,14 +22,7 @@ const kProbe = `<!doctype html><title>keys</title><link rel="icon" href="data:,"
 import { Host, listenForKeys } from '../kxhost.js';
 const host = new Host({ env: { KX_VIDEO: 'none' }, keys: null, fresh: false, program: 'kxbowls' });
 listenForKeys(host);
-window.take = () => {
-  const out = new Uint8Array(8);
-  const keys = [];
-  for (let n; (n = host.nextKey(out, 0)) > 0; out.fill(0)) {
-    keys.push({ bytes: [...out.subarray(0, n)], text: out[6] === 1, repeat: out[7] === 1 });
-  }
-  return { keys, shift: host.shiftState() };
-};
+${takeKeys}
 window.ready = true;
 </script>
 `;
@@ -148,7 +132,7 @@ const cases = [
 const server = await servePage(folder);
 const dir = fs.mkdtempSync(path.join(folder, 'keys-'));
 fs.writeFileSync(path.join(dir, 'index.html'), kProbe);
-const browser = await launchChromium(chromium, exe, CHROMIUM_ARGS);
+const browser = await chromium.launch();
 let failed = 0;
 let passed = 0;
 try {

@@ -5,21 +5,12 @@
 //   node tests/web/page_leave_test.mjs BUILD/web
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import { createRequire } from 'node:module';
 import path from 'node:path';
-import { CHROMIUM_ARGS, chromiumPath, launchChromium, servePage } from '../../tools/web/pageserver.mjs';
+import { servePage } from '../../tools/web/pageserver.mjs';
+import { chromiumOrExit, done, makeChecks, pageFolder, running, snapshots } from './harness.mjs';
 
-const folder = process.argv[2];
-if (!folder || !fs.existsSync(path.join(folder, 'index.html'))) {
-  console.error(`page_leave: no page in ${folder} (tools/web/build.sh makes it)`);
-  process.exit(2);
-}
-const exe = chromiumPath();
-if (!exe) {
-  console.error('page_leave: no chromium on PATH (or KX_CHROMIUM)');
-  process.exit(2);
-}
-const { chromium } = createRequire(import.meta.url)('playwright-core');
+const folder = pageFolder(process.argv, 'page_leave');
+const chromium = chromiumOrExit('page_leave');
 
 const start = 'wait 5\nkey space\nwaitfor Press [ F1 ]\n';
 // The target score set to 10 in the settings editor and saved, then the
@@ -41,34 +32,19 @@ const scripted = (name, query = '') => `index.html?video=none&seed=1&${query}key
 const virtual = (name, query = '') => scripted(name, `clock=virtual&${query}`);
 
 const server = await servePage(folder);
-const browser = await launchChromium(chromium, exe, CHROMIUM_ARGS);
-let failed = 0;
-async function check(name, fn) {
-  const context = await browser.newContext();
-  // The page's visibility as the test sets it: headless Chromium shows
-  // every page, whatever is in front.
-  await context.addInitScript(() => {
-    let hidden = false;
-    Object.defineProperty(Document.prototype, 'visibilityState', { get: () => (hidden ? 'hidden' : 'visible') });
-    Object.defineProperty(Document.prototype, 'hidden', { get: () => hidden });
-    window.setPageHidden = (h) => {
-      hidden = h;
-      document.dispatchEvent(new Event('visibilitychange'));
-    };
-  });
-  try {
-    await fn(context);
-    console.log(`ok   ${name}`);
-  } catch (e) {
-    failed += 1;
-    console.log(`FAIL ${name}: ${e.message}`);
-  } finally {
-    await context.close();
-  }
+const browser = await chromium.launch();
+// The page's visibility as the test sets it: headless Chromium shows
+// every page, whatever is in front.
+function pageVisibility() {
+  let hidden = false;
+  Object.defineProperty(Document.prototype, 'visibilityState', { get: () => (hidden ? 'hidden' : 'visible') });
+  Object.defineProperty(Document.prototype, 'hidden', { get: () => hidden });
+  window.setPageHidden = (h) => {
+    hidden = h;
+    document.dispatchEvent(new Event('visibilitychange'));
+  };
 }
-const done = (page) => page.evaluate(() => Promise.race([window.kxAutomation.done,
-  new Promise((resolve) => setTimeout(() => resolve('timeout'), 60000))]));
-const snapshots = (page) => page.evaluate(() => window.kxAutomation.snapshots());
+const { check, failures } = makeChecks(browser, { initScript: pageVisibility, perPage: false });
 const snapped = (page, name, timeout = 60000) =>
   page.waitForFunction((n) => window.kxAutomation && window.kxAutomation.snapshots()[n], name, { timeout });
 
@@ -129,7 +105,7 @@ try {
     ['the page\'s edition link', async (page) => {
       await page.click('#edition');
       await page.waitForURL(/program=kxlearn/);
-      await page.waitForFunction(() => window.kxHost && window.kxHost.stack.length > 0, null, { timeout: 20000 });
+      await running(page, { timeout: 20000 });
       await page.close();
     }],
     ['a crashed page', async (page, context) => {
@@ -178,4 +154,4 @@ try {
   server.close();
   fs.rmSync(dir, { recursive: true, force: true });
 }
-process.exit(failed ? 1 : 0);
+process.exit(failures() ? 1 : 0);

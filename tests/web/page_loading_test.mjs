@@ -5,21 +5,12 @@
 //   node tests/web/page_loading_test.mjs BUILD/web
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import { createRequire } from 'node:module';
 import path from 'node:path';
-import { CHROMIUM_ARGS, chromiumPath, launchChromium, servePage } from '../../tools/web/pageserver.mjs';
+import { servePage } from '../../tools/web/pageserver.mjs';
+import { chromiumOrExit, done, makeChecks, pageFolder } from './harness.mjs';
 
-const folder = process.argv[2];
-if (!folder || !fs.existsSync(path.join(folder, 'index.html'))) {
-  console.error(`page_loading: no page in ${folder} (tools/web/build.sh makes it)`);
-  process.exit(2);
-}
-const exe = chromiumPath();
-if (!exe) {
-  console.error('page_loading: no chromium on PATH (or KX_CHROMIUM)');
-  process.exit(2);
-}
-const { chromium } = createRequire(import.meta.url)('playwright-core');
+const folder = pageFolder(process.argv, 'page_loading');
+const chromium = chromiumOrExit('page_loading');
 const size = (name) => fs.statSync(path.join(folder, name)).size;
 const mib = (n) => (n / (1 << 20)).toFixed(2);
 // The modules' share of a start (the game and the companions it runs,
@@ -32,24 +23,9 @@ fs.writeFileSync(path.join(dir, 'exit.keys'), 'wait 5\nkey space\nwaitfor Press 
 
 const server = await servePage(folder);
 const start = `${server.url}index.html?fresh=1&clock=virtual&seed=1&keys=${path.basename(dir)}/exit.keys`;
-const browser = await launchChromium(chromium, exe, CHROMIUM_ARGS);
-let failed = 0;
-async function check(name, fn) {
-  // Routes see only what the page itself fetches: no service worker.
-  const context = await browser.newContext({ serviceWorkers: 'block' });
-  const page = await context.newPage();
-  try {
-    await fn(page);
-    console.log(`ok   ${name}`);
-  } catch (e) {
-    failed += 1;
-    console.log(`FAIL ${name}: ${e.message}`);
-  } finally {
-    await context.close();
-  }
-}
-const done = (page) => page.evaluate(() => Promise.race([window.kxAutomation.done,
-  new Promise((resolve) => setTimeout(() => resolve('timeout'), 60000))]));
+const browser = await chromium.launch();
+// Routes see only what the page itself fetches: no service worker.
+const { check, failures } = makeChecks(browser, { contextOptions: { serviceWorkers: 'block' } });
 // A route that holds a file back until released.
 async function holdBack(page, name) {
   let release;
@@ -119,4 +95,4 @@ try {
   server.close();
   fs.rmSync(dir, { recursive: true, force: true });
 }
-process.exit(failed ? 1 : 0);
+process.exit(failures() ? 1 : 0);

@@ -7,22 +7,13 @@
 //   node tests/web/page_offline_test.mjs BUILD/web
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
-import { CHROMIUM_ARGS, chromiumPath, launchChromium, servePage } from '../../tools/web/pageserver.mjs';
+import { servePage } from '../../tools/web/pageserver.mjs';
+import { chromiumOrExit, done as doneWithin, makeChecks, pageFolder } from './harness.mjs';
 
-const built = process.argv[2];
-if (!built || !fs.existsSync(path.join(built, 'index.html'))) {
-  console.error(`page_offline: no page in ${built} (tools/web/build.sh makes it)`);
-  process.exit(2);
-}
-const exe = chromiumPath();
-if (!exe) {
-  console.error('page_offline: no chromium on PATH (or KX_CHROMIUM)');
-  process.exit(2);
-}
-const { chromium } = createRequire(import.meta.url)('playwright-core');
+const built = pageFolder(process.argv, 'page_offline');
+const chromium = chromiumOrExit('page_offline');
 
 // A copy of the page, so that a new build can be made of it here.
 const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'kx-offline-'));
@@ -49,20 +40,10 @@ function pngSize(file) {
 }
 
 const server = await servePage(folder);
-const browser = await launchChromium(chromium, exe, CHROMIUM_ARGS);
-let failed = 0;
-async function check(name, fn) {
-  try {
-    await fn();
-    console.log(`ok   ${name}`);
-  } catch (e) {
-    failed += 1;
-    console.log(`FAIL ${name}: ${e.message}`);
-  }
-}
+const browser = await chromium.launch();
+const { check, failures } = makeChecks();
 const visit = (keysName, query = 'clock=virtual&seed=2&') => `${server.url}index.html?${query}keys=keys/${keysName}.keys`;
-const done = (page) => page.evaluate(() => Promise.race([window.kxAutomation.done,
-  new Promise((resolve) => setTimeout(() => resolve('timeout'), 120000))]));
+const done = (page) => doneWithin(page, 120000);
 const textOf = (page, snap) => page.evaluate((n) => window.kxAutomation.snapshots()[n].txt, snap);
 // The worker active and this page under it; the names of the caches.
 const underWorker = (page) => page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 30000 });
@@ -179,4 +160,4 @@ try {
   server.close();
   fs.rmSync(folder, { recursive: true, force: true });
 }
-process.exit(failed ? 1 : 0);
+process.exit(failures() ? 1 : 0);

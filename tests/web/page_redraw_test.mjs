@@ -7,21 +7,12 @@
 //   node tests/web/page_redraw_test.mjs BUILD/web
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import { createRequire } from 'node:module';
 import path from 'node:path';
-import { CHROMIUM_ARGS, chromiumPath, launchChromium, servePage } from '../../tools/web/pageserver.mjs';
+import { servePage } from '../../tools/web/pageserver.mjs';
+import { chromiumOrExit, done, makeChecks, pageFolder } from './harness.mjs';
 
-const folder = process.argv[2];
-if (!folder || !fs.existsSync(path.join(folder, 'index.html'))) {
-  console.error(`page_redraw: no page in ${folder} (tools/web/build.sh makes it)`);
-  process.exit(2);
-}
-const exe = chromiumPath();
-if (!exe) {
-  console.error('page_redraw: no chromium on PATH (or KX_CHROMIUM)');
-  process.exit(2);
-}
-const { chromium } = createRequire(import.meta.url)('playwright-core');
+const folder = pageFolder(process.argv, 'page_redraw');
+const chromium = chromiumOrExit('page_redraw');
 
 // Snapshots at moments where little or much of the screen changes.
 let keys = 'wait 5\nsnap entry\nwait 30\nsnap entry-drawn\nkey space\nwaitfor Press [ F1 ]\nsnap title\n';
@@ -78,8 +69,7 @@ async function play(browser, query, during = async () => {}) {
   try {
     await page.goto(url(query));
     await during(page);
-    const status = await page.evaluate(() => Promise.race([window.kxAutomation.done,
-      new Promise((resolve) => setTimeout(() => resolve('timeout'), 120000))]));
+    const status = await done(page, 120000);
     assert.equal(status, 0, `the run ended with ${status}`);
     const stats = await page.evaluate(() => window.kxAutomation.stats());
     return { shots: await canvases(page), rowsPerPicture: stats.rowsDrawn / stats.presents };
@@ -97,17 +87,8 @@ function everyPictureShown(run, what) {
 }
 
 const server = await servePage(folder);
-const browser = await launchChromium(chromium, exe, CHROMIUM_ARGS);
-let failed = 0;
-async function check(name, fn) {
-  try {
-    await fn();
-    console.log(`ok   ${name}`);
-  } catch (e) {
-    failed += 1;
-    console.log(`FAIL ${name}: ${e.message}`);
-  }
-}
+const browser = await chromium.launch();
+const { check, failures } = makeChecks();
 try {
   const whole = await play(browser, 'redraw=full&');
   const bands = await play(browser, '');
@@ -135,4 +116,4 @@ try {
   server.close();
   fs.rmSync(dir, { recursive: true, force: true });
 }
-process.exit(failed ? 1 : 0);
+process.exit(failures() ? 1 : 0);

@@ -7,21 +7,12 @@
 //   node tests/web/page_touch_test.mjs BUILD/web
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import { createRequire } from 'node:module';
 import path from 'node:path';
-import { CHROMIUM_ARGS, chromiumPath, launchChromium, servePage } from '../../tools/web/pageserver.mjs';
+import { servePage } from '../../tools/web/pageserver.mjs';
+import { chromiumOrExit, makeChecks, pageFolder, takeKeys } from './harness.mjs';
 
-const folder = process.argv[2];
-if (!folder || !fs.existsSync(path.join(folder, 'kxpad.js'))) {
-  console.error(`page_touch: no page in ${folder} (tools/web/build.sh makes it)`);
-  process.exit(2);
-}
-const exe = chromiumPath();
-if (!exe) {
-  console.error('page_touch: no chromium on PATH (or KX_CHROMIUM)');
-  process.exit(2);
-}
-const { chromium } = createRequire(import.meta.url)('playwright-core');
+const folder = pageFolder(process.argv, 'page_touch', 'kxpad.js');
+const chromium = chromiumOrExit('page_touch');
 
 const PHONE = { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true, deviceScaleFactor: 3 };
 const PHONE_LYING = { ...PHONE, viewport: { width: 844, height: 390 } };
@@ -46,14 +37,7 @@ const { wirePad } = await import('../kxpad.js');
 const host = new Host({ env: { KX_VIDEO: 'none' }, keys: null, fresh: false, program: 'kxbowls' });
 listenForKeys(host);
 wirePad(host);
-window.take = () => {
-  const out = new Uint8Array(8);
-  const keys = [];
-  for (let n; (n = host.nextKey(out, 0)) > 0; out.fill(0)) {
-    keys.push({ bytes: [...out.subarray(0, n)], text: out[6] === 1, repeat: out[7] === 1 });
-  }
-  return { keys, shift: host.shiftState() };
-};
+${takeKeys}
 window.ready = true;
 </script>
 `;
@@ -112,24 +96,10 @@ const gamepad = [
 const server = await servePage(folder);
 const dir = fs.mkdtempSync(path.join(folder, 'touch-'));
 fs.writeFileSync(path.join(dir, 'index.html'), kProbe);
-const browser = await launchChromium(chromium, exe, CHROMIUM_ARGS);
-let failed = 0;
-async function check(name, device, fn) {
-  const context = await browser.newContext(device);
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(String(e)));
-  try {
-    await fn(page);
-    assert.deepEqual(errors, [], 'errors on the page');
-    console.log(`ok   ${name}`);
-  } catch (e) {
-    failed += 1;
-    console.log(`FAIL ${name}: ${e.message}`);
-  } finally {
-    await context.close();
-  }
-}
+const browser = await chromium.launch();
+// Each check on its device, failed by any error on the page.
+const checks = makeChecks(browser, { pageErrors: true });
+const check = (name, device, fn) => checks.check(name, fn, device);
 
 const probe = async (page) => {
   await page.goto(`${server.url}${path.basename(dir)}/index.html`);
@@ -412,4 +382,4 @@ try {
   server.close();
   fs.rmSync(dir, { recursive: true, force: true });
 }
-process.exit(failed ? 1 : 0);
+process.exit(checks.failures() ? 1 : 0);
