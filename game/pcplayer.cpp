@@ -33,6 +33,23 @@ constexpr float kDrawBias = 10.75f;
 // turned back by 0.4 x 180 / pi.
 constexpr float kStartOffsetTurn = 0.4f * 57.29578f;
 
+// The aiming spread setting s (0..9 in quarters) scatters the PC's target
+// by (s / 2) ^ kSpreadPower up to the shipped setting 2 (one there, and
+// falling fast below it), then straight up to s itself at 3 and beyond. A
+// bowl now draws nearly as wide on every green, so a player who reads the
+// pace draws closer than before: the steep fall keeps the shipped setting
+// as strong against such a player as it was (about half the games), the
+// levels above it apart (presets.h), the spread 0 as sharp as ever and the
+// widest settings as wild as they were.
+constexpr float kSpreadPower = 3.5f;
+
+float spreadOf(float setting) {
+  float s = std::fmax(setting, 0.0f);
+  if (s <= 2) return std::pow(s / 2, kSpreadPower);
+  if (s <= 3) return 1 + 2 * (s - 2);
+  return s;
+}
+
 float rnd100() { return kx::qint(100 * kx::rnd()); }
 
 // A PC bowl slows by the fixed rate d all the way: launched at v it rolls
@@ -86,7 +103,7 @@ void pcChooseShot() {
   // Aim at the jack (13 short of it in the ditch) with the full spread
   g.pcTarget[0] = jx;
   g.pcTarget[1] = g.matY - jy - 13 * g.jackInDitch;
-  float s = g.set.pc_handicap;
+  float s = spreadOf(g.set.pc_handicap);
   g.pcTarget[2] = s;
   // Side balance: objects right of the jack less those left of it
   g.sideBalance = 0;

@@ -22,13 +22,15 @@ struct PcPreset {
                      // (kxtune --versus 400 --seed 1, README)
 };
 
-// Weakest first; "CLUB" is the setting the game ships with.
+// Weakest first; "CLUB" is the setting the game ships with. Against a
+// player who draws this well, drives pay the PC less than draws: the
+// international level drives no more than the club one.
 // clang-format off
 inline constexpr PcPreset kPcPresets[] = {
-  {"NOVICE",        10, 20, 15, 60, 50,  90, 3.00f, 94.2f},
-  {"CLUB",          25, 45, 30, 60, 40,  98, 2.00f, 51.0f},
-  {"COUNTY",        30, 50, 40, 60, 35,  99, 1.50f, 19.8f},
-  {"INTERNATIONAL", 35, 55, 50, 60, 30, 100, 1.00f,  2.5f},
+  {"NOVICE",        10, 20, 15, 60, 50,  90, 3.00f, 99.2f},
+  {"CLUB",          25, 45, 30, 60, 40,  98, 2.00f, 51.8f},
+  {"COUNTY",        30, 50, 40, 60, 35,  99, 1.75f, 41.5f},
+  {"INTERNATIONAL", 25, 45, 30, 60, 30, 100, 0.75f, 27.5f},
 };
 // clang-format on
 inline constexpr int kPcPresetCount = static_cast<int>(sizeof kPcPresets / sizeof kPcPresets[0]);

@@ -115,14 +115,15 @@ TEST(PhysicsPcPlayer, DrawOrderOfAPlainDraw) {
   float kind = 0;
   if (kx::qint(100 * r[i++]) > 60) kind = 0.5f + 0.5f * r[i++];
   float xs = hand;
-  if (kx::qint(100 * r[i++]) > 100 - 40 - 2 * 2) xs = -hand;
+  const float s = 1;  // the aiming spread of the shipped setting 2
+  if (kx::qint(100 * r[i++]) > 100 - 40 - 2 * s) xs = -hand;
   float ys = 1, zs = 1;
   if (kx::qint(100 * r[i++]) > 60) {
     ys = -1;
     if (50 * r[i++] > 25) zs = -1;
   }
-  float yErr = ys * 5 * 2 * r[i++];
-  float xErr = zs * xs * (0.5f * 2 + 3 * 2 * r[i++]);
+  float yErr = ys * 5 * s * r[i++];
+  float xErr = zs * xs * (0.5f * s + 3 * s * r[i++]);
   i += 2;  // error sign and accuracy
   float remark = kx::qint(40 * r[i]);
   pcChooseShot();
@@ -131,6 +132,25 @@ TEST(PhysicsPcPlayer, DrawOrderOfAPlainDraw) {
   EXPECT_FLOAT_EQ(g.pcTarget[0], xErr);
   EXPECT_FLOAT_EQ(g.pcTarget[1], 318 - 60 + yErr);
   EXPECT_EQ(g.pcRemarkIndex, remark);
+}
+
+// The setting's spread: steep up to the shipped 2, the setting itself from
+// 3 up, so that 0 stays the sharpest and 9 the widest there is.
+TEST(PhysicsPcPlayer, TheSpreadSettingGivesTheScattersSize) {
+  const struct {
+    float setting, spread;
+  } cases[] = {{0, 0}, {0.25f, 0.0007f}, {1, 0.0884f}, {1.75f, 0.6267f}, {2, 1},
+               {2.5f, 2}, {3, 3}, {9, 9}, {-1, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setting);
+    pcToPlay();
+    g.set.pc_drive_jack_pct = 0;
+    g.set.pc_remove_pct = 0;
+    g.set.pc_point_gain_pct = 0;
+    g.set.pc_handicap = c.setting;
+    pcChooseShot();
+    EXPECT_NEAR(g.pcTarget[2], c.spread, 0.0005f);
+  }
 }
 
 struct DriveCase {

@@ -588,15 +588,44 @@ EndsVersus versusEnds(int ends, bool sharpest) {
 }  // namespace kxtune
 
 // ---- the scripted drawer against the PC: the human's side bowls every bowl
-// as a draw at the jack, aimed by the PC's draw formula with the weight for
-// the green, no scatter and no allowance for the wind, released with the
-// player's accuracy.
+// as a draw at the jack, on the PC's draw line with the weight read from
+// trial bowls on the green, no scatter and no allowance for the wind,
+// released with the player's accuracy.
 
 namespace kxtune {
 
 namespace {
 
-void drawerShot() {
+// Where the next bowl comes to rest with the aim, weight and hand of g on
+// the rink as it is, with nothing else on it (a trial bowl, perfectly
+// released); the game is left as it was.
+void trialRest(float& x, float& y) {
+  GameState keep = g;
+  int b = idx(g.nextBowl);
+  for (int o = 0; o <= 8; ++o) {
+    if (o == b) continue;
+    g.objects[o].x = 5000;
+    g.objects[o].speed = 0;
+    g.objects[o].live = 0;
+  }
+  g.set.accuracy_player = 100;
+  g.pcShooting = 0;
+  releaseBowl();
+  roll(b);
+  x = g.objects[b].x;
+  y = g.objects[b].y;
+  g = keep;
+}
+
+// A good player's draw past the jack rather than short of it: to rest
+// this many units beyond it (the PC's formula rests so at grass 160).
+constexpr float kDrawerPast = 2.5f;
+
+// The drawer's aim, hand and weight for a draw at the jack as it lies now:
+// the PC's draw line, and the weight read from trial bowls on this green
+// as a good player reads the pace (a roll grows as the square of the
+// weight), to rest kDrawerPast beyond the jack.
+void drawerAim() {
   const RinkObject& jack = g.objects[0];
   g.sideBalance = 0;
   for (int o = 0; o <= 8; ++o) {
@@ -610,11 +639,28 @@ void drawerShot() {
   g.pcShotKind = 0;
   g.pcTarget = {jack.x - kCentreLineX, g.matY - jack.y - 13 * g.jackInDitch, 0};
   pcAim();
-  // The formula is fitted to the PC's own, fixed deceleration; the drawer
-  // reads the green and gives the weight that carries as far on it.
-  float green = g.grassSpeed < 160 ? 160 - (160 - g.grassSpeed) * 0.35f : g.grassSpeed;
-  g.weight *= std::sqrt(0.01f * green / g.fixedDeceleration);
   g.set.pc_behind_pct = behind;
+  const float sx = g.centreX + g.hand * 0.4f * (g.aimAngle - 90), sy = g.matY - 16;
+  const float want = std::hypot(jack.x - sx, jack.y + 13 * g.jackInDitch - sy) + kDrawerPast;
+  const float aim = g.aimAngle, hand = g.hand;
+  float w = g.weight;
+  for (int trial = 0; trial < 3; ++trial) {
+    g.weight = w;
+    g.aimAngle = aim;
+    g.hand = hand;
+    float rx = 0, ry = 0;
+    trialRest(rx, ry);
+    float got = std::hypot(rx - sx, ry - sy);
+    if (got < 1) break;
+    w = w * std::sqrt(want / got);
+  }
+  g.weight = w;
+  g.aimAngle = aim;
+  g.hand = hand;
+}
+
+void drawerShot() {
+  drawerAim();
   g.pcShooting = 0;
   releaseBowl();
   g.playStarted = 1;
@@ -671,6 +717,29 @@ VersusStats versusRun(int games, const PcPreset* preset) {
       endStart = pass;
     }
   }
+  return st;
+}
+
+}  // namespace kxtune
+
+namespace kxtune {
+
+DrawerStats drawerDraws(float grass) {
+  DrawerStats st;
+  for (float matY = 282; matY <= 328; matY += 8)
+    for (float jy = 36; jy <= 69; jy += 3)
+      for (float hand : {1.0f, -1.0f}) {
+        prepare(jy, matY, 4);
+        g.grassSpeed = grass;
+        drawerAim();
+        g.hand = hand;
+        g.pcShooting = 0;
+        releaseBowl();
+        g.objects[0].x = 5000;
+        Roll r = roll(1);
+        float dx = r.x - 560, dy = r.y - jy;
+        st.all.add(std::sqrt(dx * dx + dy * dy), jy - r.y, dx * hand);
+      }
   return st;
 }
 

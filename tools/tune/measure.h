@@ -184,6 +184,13 @@ struct EndsVersus {
 };
 EndsVersus versusEnds(int ends, bool sharpest);
 
+// The scripted drawer's draws on a quiet rink (jack y 36..69, mats 282..328,
+// both hands, a perfect release) on one green: how near the jack they rest.
+struct DrawerStats {
+  Stats all;
+};
+DrawerStats drawerDraws(float grass);
+
 float shareWithin(const Stats& s, float limit);  // percent of values <= limit
 float acrossAngle(float heading);                 // degrees off straight up
 

@@ -4,7 +4,7 @@
 //
 //   kxtune [--dir FOLDER] [--summary | --csv] [--step N] [--path W]
 //          [--greens] [--pace] [--shape] [--wide] [--scale] [--demo ENDS] [--versus GAMES]
-//          [--versus-ends ENDS] [--seed N] [NAME=VALUE ...]
+//          [--versus-ends ENDS] [--drawer] [--seed N] [NAME=VALUE ...]
 //
 // --summary prints two lines (a coarser grid, for trying many values),
 // --csv one line per PC draw, PC drive and human weight, --step N takes every
@@ -20,7 +20,8 @@
 // with the PC at its sharpest (KX_TUNE_DEBUG=1 also prints every delivery,
 // overlap and pass-through), --versus GAMES that many games against the PC at
 // each skill level and at its sharpest by a scripted player who draws every
-// bowl to the jack (its win rate falls from level to level), --versus-ends
+// bowl to the jack (its win rate falls from level to level), --drawer how
+// near that player's draws rest on a quiet rink on each green, --versus-ends
 // ENDS that many ends of a scripted human drawing to the jack against the PC
 // as shipped and at its sharpest, --seed N the seed of the demo and versus games.
 // FOLDER holds the KXBOWLS.INI and default-settings.tmp to read (default:
@@ -180,10 +181,20 @@ void printDemo(const char* title, const DemoStats& st) {
               st.restOverlapEnds, st.passThroughs, st.stuckEnds, st.closestRest);
 }
 
+void printDrawer() {
+  std::printf("The scripted drawer's draws on a quiet rink, a perfect release (jack 36..69, mats 282..328, both hands)\n");
+  std::printf("  grass  median  90 %%  worst  mean past  mean out\n");
+  for (float grass : {50.0f, 100.0f, 130.0f, 145.0f, 160.0f, 175.0f, 190.0f, 220.0f, 250.0f}) {
+    DrawerStats st = drawerDraws(grass);
+    std::printf("  %5.0f  %6.1f  %5.1f  %5.1f  %9.1f  %8.1f\n", grass, st.all.pct(0.5f), st.all.pct(0.9f),
+                st.all.worst(), st.all.meanPast(), st.all.meanSide());
+  }
+}
+
 void printVersus(int games) {
   std::printf(
-      "A scripted player who draws every bowl to the jack (the PC's draw aim, the weight for the "
-      "green,\n"
+      "A scripted player who draws every bowl to the jack (the PC's draw line, the weight read "
+      "for the green,\n"
       "no scatter, no allowance for the wind, accuracy %.0f) against the PC, %d games to %.0f a "
       "level\n",
       g.set.accuracy_player, games, g.set.end_score);
@@ -228,6 +239,7 @@ int main(int argc, char** argv) {
   int demoEnds = 0;
   int versusGames = 0;
   int versusEndsCount = 0;
+  bool drawer = false;
   bool greens = false;
   bool pace = false;
   bool scale = false;
@@ -244,6 +256,7 @@ int main(int argc, char** argv) {
     else if (a == "--versus" && i + 1 < argc) versusGames = std::max(1, std::atoi(argv[++i]));
     else if (a == "--greens") greens = true;
     else if (a == "--pace") pace = true;
+    else if (a == "--drawer") drawer = true;
     else if (a == "--versus-ends" && i + 1 < argc) versusEndsCount = std::max(1, std::atoi(argv[++i]));
     else if (a == "--scale") scale = true;
     else if (a == "--shape") shape = true;
@@ -279,6 +292,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i <= kHandOffFields; ++i) handOffField(g.set, i) = in.readNumber();
   keepAsBase();
 
+
   if (pathWeight > 0) {
     printPath = true;
     humanDelivery(pathWeight, 101.222f, 1);
@@ -302,6 +316,10 @@ int main(int argc, char** argv) {
   }
   if (pace) {
     printPace();
+    return 0;
+  }
+  if (drawer) {
+    printDrawer();
     return 0;
   }
   if (versusGames > 0) {
