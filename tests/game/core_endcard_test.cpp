@@ -9,31 +9,12 @@
 
 namespace {
 
-struct Bowl {
-  int b;
-  float x, y;
-  bool toucher = false;
-};
+using kxtest::Bowl;
 
 // All eight bowls out (odd ones red, even ones blue; those not listed lie
 // in the ditch), the head counted and nothing moving.
 void countedHead(float jx, float jy, const std::vector<Bowl>& bowls) {
-  kxtest::freshGame();
-  g.objects[0].x = jx;
-  g.objects[0].y = jy;
-  g.objects[0].colour = 15;
-  for (int b = 1; b <= 8; ++b) {
-    RinkObject& o = g.objects[b];
-    o.colour = (b % 2 == 1) ? 4 : 1;
-    o.x = g.centreX - 45 + 10 * b;
-    o.y = 5;
-    o.toucher = 0;
-  }
-  for (const Bowl& w : bowls) {
-    g.objects[w.b].x = w.x;
-    g.objects[w.b].y = w.y;
-    g.objects[w.b].toucher = w.toucher ? 1 : 0;
-  }
+  kxtest::layHead(jx, jy, bowls, 5);
   g.nextBowl = 10;
   g.lastDelivered = 8;
   evaluateHead();

@@ -12,32 +12,15 @@
 
 namespace {
 
-struct Bowl {
-  int b;
-  float x, y;
-  bool toucher = false;
-};
+using kxtest::Bowl;
 
 // Jack at (jx, jy); bowls 1..8 waiting behind the mat unless listed. Odd
 // bowls are red (4), even ones blue (1).
 void layHead(float jx, float jy, const std::vector<Bowl>& bowls) {
-  kxtest::freshGame();
-  g.objects[0].x = jx;
-  g.objects[0].y = jy;
-  g.objects[0].colour = 15;
+  kxtest::layHead(jx, jy, bowls, 344);
   for (int b = 1; b <= 8; ++b) {
-    RinkObject& o = g.objects[b];
-    o.colour = (b % 2 == 1) ? 4 : 1;
-    o.biased = 1;
-    o.x = g.centreX - 45 + 10 * b;
-    o.y = 344;
-    o.toucher = 0;
-    o.speed = -50;
-  }
-  for (const Bowl& w : bowls) {
-    g.objects[w.b].x = w.x;
-    g.objects[w.b].y = w.y;
-    g.objects[w.b].toucher = w.toucher ? 1 : 0;
+    g.objects[b].biased = 1;
+    g.objects[b].speed = -50;
   }
 }
 

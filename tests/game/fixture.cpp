@@ -66,4 +66,23 @@ void freshGame() {
   g.set = shippedSettings();
 }
 
+void layHead(float jx, float jy, const std::vector<Bowl>& bowls, float othersY) {
+  freshGame();
+  g.objects[0].x = jx;
+  g.objects[0].y = jy;
+  g.objects[0].colour = 15;
+  for (int b = 1; b <= 8; ++b) {
+    RinkObject& o = g.objects[b];
+    o.colour = (b % 2 == 1) ? 4 : 1;
+    o.x = g.centreX - 45 + 10 * b;
+    o.y = othersY;
+    o.toucher = 0;
+  }
+  for (const Bowl& w : bowls) {
+    g.objects[w.b].x = w.x;
+    g.objects[w.b].y = w.y;
+    g.objects[w.b].toucher = w.toucher ? 1 : 0;
+  }
+}
+
 }  // namespace kxtest
