@@ -13,6 +13,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +38,7 @@ struct Recorder {
   int32_t writtenCount = -1;
   int32_t writtenNotes = -1;
   int64_t writtenNs = 0;
+  bool saidUnsaved = false;  // a failed save has been said once
 };
 Recorder rec;
 
@@ -169,7 +171,10 @@ void writeRecord(ConsoleState& s, bool durable) {
   rec.writtenCount = s.replayCount;
   rec.writtenNotes = s.notesLen;
   rec.writtenNs = monotonicNs();
-  saveFile(rec.path, replayText(recordedSoFar(s)), durable);
+  if (saveFile(rec.path, replayText(recordedSoFar(s)), durable) || rec.saidUnsaved) return;
+  // The game goes on; the player hears once that its replay is not kept.
+  rec.saidUnsaved = true;
+  std::fprintf(stderr, "The replay %s could not be saved: %s\n", rec.path.c_str(), std::strerror(errno));
 }
 
 void noteClose(ConsoleState& s) {
@@ -380,7 +385,8 @@ void replayFinish(int status) {
     rec.head.endStatus = status & 255;
     writeRecord(s, true);
   } else if (s.replayMode == kReplayReplaying && !feed.resultPath.empty()) {
-    saveFile(feed.resultPath, resultText(s, status & 255), false);
+    if (!saveFile(feed.resultPath, resultText(s, status & 255), false))
+      std::fprintf(stderr, "The replay's result %s could not be saved\n", feed.resultPath.c_str());
   }
 }
 
